@@ -1,0 +1,55 @@
+#include "chart/temperaturechart.h"
+
+namespace {
+constexpr double kAxisMin = -20.0;
+constexpr double kAxisMax = 20.0;
+} // namespace
+
+TemperatureChart::TemperatureChart(QWidget* parent) : QCustomPlot(parent)
+{
+    setBackground(Qt::white);
+    axisRect()->setBackground(Qt::white);
+    legend->setVisible(false);
+
+    m_title = new QCPTextElement(this, QStringLiteral("Pr\u016fb\u011bh nam\u011b\u0159en\u00fdch hodnot"),
+                                 QFont(font().family(), 10, QFont::Bold));
+    plotLayout()->insertRow(0);
+    plotLayout()->addElement(0, 0, m_title);
+
+    QCPGraph* line = addGraph();
+    line->setName(QStringLiteral("T1"));
+    line->setPen(QPen(Qt::red));
+    line->setLineStyle(QCPGraph::lsLine);
+    line->setScatterStyle(QCPScatterStyle::ssNone);
+    line->setAdaptiveSampling(true);
+
+    yAxis->setRange(kAxisMin, kAxisMax);
+    xAxis->setRange(0, 1);
+}
+
+QString TemperatureChart::title() const
+{
+    return m_title->text();
+}
+
+void TemperatureChart::clearSeries()
+{
+    series()->data()->clear();
+    replot();
+}
+
+void TemperatureChart::showValues(const std::vector<double>& values, const QColor& color,
+                                  const QString& seriesTitle)
+{
+    QVector<double> keys(qsizetype(values.size()));
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        keys[i] = double(i);
+    const QVector<double> ys(values.begin(), values.end());
+    series()->setData(keys, ys, true);
+    series()->setPen(QPen(color));
+    series()->setName(seriesTitle);
+    // Only the horizontal axis follows the data; the vertical one stays fixed.
+    xAxis->setRange(0, std::max<double>(1.0, double(values.size()) - 1.0));
+    yAxis->setRange(kAxisMin, kAxisMax);
+    replot();
+}
