@@ -134,7 +134,8 @@ int main(int argc, char** argv)
     }
     // The event loop's own cost is the download's; the log adds the appends
     // and a flush and repaint about every 100 ms of the download.
-    const std::size_t eventsPerFlush = std::max<std::size_t>(1, std::size_t(double(events.size()) * 0.1 / download));
+    const std::size_t eventsPerFlush =
+        std::max<std::size_t>(1, std::size_t(double(events.size()) * 0.1 / download));
     const double logging = secondsOf([&] {
         for (std::size_t i = 0; i < events.size(); ++i) {
             log.appendBlock(events[i].first, events[i].second);

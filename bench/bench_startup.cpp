@@ -27,7 +27,7 @@ std::unique_ptr<QWidget> plainWindow(bool withText)
     auto window = std::make_unique<QWidget>();
     window->resize(673, 630);
     if (withText)
-        new QLabel(QStringLiteral("Pr\u016fb\u011bh nam\u011b\u0159en\u00fdch hodnot"), window.get());
+        new QLabel(QStringLiteral("Průběh naměřených hodnot"), window.get());
     return window;
 }
 

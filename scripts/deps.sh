@@ -8,6 +8,7 @@ packages=(
   libgtest-dev
   fonts-liberation
   xvfb xauth
+  clang-format-14 ccache
 )
 if [ "${KESTROVA_FUZZ:-0}" = 1 ]; then
   packages+=(clang-14 libclang-rt-14-dev)

@@ -8,7 +8,8 @@
 #include <QPixmap>
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const QSize kSwatchSize(16, 12);
 
@@ -19,37 +20,68 @@ QColor systemColor(int index)
     auto active = [&](QPalette::ColorRole role) { return palette.color(QPalette::Active, role); };
     auto inactive = [&](QPalette::ColorRole role) { return palette.color(QPalette::Inactive, role); };
     switch (index) {
-    case 0: return active(QPalette::Mid);               // scroll bar
-    case 1: return active(QPalette::Dark);              // desktop background
-    case 2: return active(QPalette::Highlight);         // active caption
-    case 3: return inactive(QPalette::Highlight);       // inactive caption
-    case 4: return active(QPalette::Window);            // menu
-    case 5: return active(QPalette::Base);              // window
-    case 6: return active(QPalette::Shadow);            // window frame
-    case 7: return active(QPalette::WindowText);        // menu text
-    case 8: return active(QPalette::Text);              // window text
-    case 9: return active(QPalette::HighlightedText);   // caption text
-    case 10: return active(QPalette::Window);           // active border
-    case 11: return inactive(QPalette::Window);         // inactive border
-    case 12: return active(QPalette::Dark);             // application workspace
-    case 13: return active(QPalette::Highlight);
-    case 14: return active(QPalette::HighlightedText);
-    case 15: return active(QPalette::Button);           // button face
-    case 16: return active(QPalette::Mid);              // button shadow
-    case 17: return palette.color(QPalette::Disabled, QPalette::Text);
-    case 18: return active(QPalette::ButtonText);
-    case 19: return inactive(QPalette::HighlightedText); // inactive caption text
-    case 20: return active(QPalette::Light);            // button highlight
-    case 21: return active(QPalette::Shadow);           // 3D dark shadow
-    case 22: return active(QPalette::Midlight);         // 3D light
-    case 23: return active(QPalette::ToolTipText);
-    case 24: return active(QPalette::ToolTipBase);
-    case 26: return active(QPalette::Link);             // hot light
-    case 27: return active(QPalette::Highlight).lighter(150);
-    case 28: return inactive(QPalette::Highlight).lighter(150);
-    case 29: return active(QPalette::Highlight);        // menu highlight
-    case 30: return active(QPalette::Window);           // menu bar
-    default: return Qt::black;
+    case 0:
+        return active(QPalette::Mid); // scroll bar
+    case 1:
+        return active(QPalette::Dark); // desktop background
+    case 2:
+        return active(QPalette::Highlight); // active caption
+    case 3:
+        return inactive(QPalette::Highlight); // inactive caption
+    case 4:
+        return active(QPalette::Window); // menu
+    case 5:
+        return active(QPalette::Base); // window
+    case 6:
+        return active(QPalette::Shadow); // window frame
+    case 7:
+        return active(QPalette::WindowText); // menu text
+    case 8:
+        return active(QPalette::Text); // window text
+    case 9:
+        return active(QPalette::HighlightedText); // caption text
+    case 10:
+        return active(QPalette::Window); // active border
+    case 11:
+        return inactive(QPalette::Window); // inactive border
+    case 12:
+        return active(QPalette::Dark); // application workspace
+    case 13:
+        return active(QPalette::Highlight);
+    case 14:
+        return active(QPalette::HighlightedText);
+    case 15:
+        return active(QPalette::Button); // button face
+    case 16:
+        return active(QPalette::Mid); // button shadow
+    case 17:
+        return palette.color(QPalette::Disabled, QPalette::Text);
+    case 18:
+        return active(QPalette::ButtonText);
+    case 19:
+        return inactive(QPalette::HighlightedText); // inactive caption text
+    case 20:
+        return active(QPalette::Light); // button highlight
+    case 21:
+        return active(QPalette::Shadow); // 3D dark shadow
+    case 22:
+        return active(QPalette::Midlight); // 3D light
+    case 23:
+        return active(QPalette::ToolTipText);
+    case 24:
+        return active(QPalette::ToolTipBase);
+    case 26:
+        return active(QPalette::Link); // hot light
+    case 27:
+        return active(QPalette::Highlight).lighter(150);
+    case 28:
+        return inactive(QPalette::Highlight).lighter(150);
+    case 29:
+        return active(QPalette::Highlight); // menu highlight
+    case 30:
+        return active(QPalette::Window); // menu bar
+    default:
+        return Qt::black;
     }
 }
 
@@ -109,7 +141,7 @@ void ColorComboBox::selectCode(std::int32_t code)
         setCurrentIndex(int(*index));
         return;
     }
-    const QString name = QStringLiteral("Vlastn\u00ed (%1)").arg(code);
+    const QString name = QStringLiteral("Vlastní (%1)").arg(code);
     if (m_customIndex < 0) {
         addColorItem(name, code);
         m_customIndex = count() - 1;

@@ -10,18 +10,19 @@ QColor colorFromCode(std::int32_t code);
 
 // The chart colour box: the default named colours with a swatch each. A code
 // that is none of them is shown as one extra custom entry and kept as it is.
-class ColorComboBox : public QComboBox {
+class ColorComboBox : public QComboBox
+{
     Q_OBJECT
-public:
+  public:
     explicit ColorComboBox(QWidget* parent = nullptr);
 
     std::int32_t selectedCode() const;
     void selectCode(std::int32_t code);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void addColorItem(const QString& name, std::int32_t code);
     int m_customIndex = -1;
 };

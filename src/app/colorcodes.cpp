@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 
-namespace ColorCodes {
-namespace {
+namespace ColorCodes
+{
+namespace
+{
 
 // Values are written 0xBBGGRR, so that they read like the colour codes.
 constexpr std::array<NamedColor, 50> kDefaultList{{

@@ -3,7 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-namespace {
+namespace
+{
 
 // The window's filters are written "label|pattern"; QFileDialog wants "label (pattern)"
 // and the label already names the pattern, so only the label is kept.
@@ -16,9 +17,11 @@ QString runFileDialog(QWidget* parent, const QString& filter, const QString& def
                       QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent);
-    dialog.setObjectName(mode == QFileDialog::AcceptSave ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
+    dialog.setObjectName(mode == QFileDialog::AcceptSave ? QStringLiteral("SaveDialog1")
+                                                         : QStringLiteral("OpenDialog1"));
     dialog.setAcceptMode(mode);
-    // The open dialog also takes the name of a file that does not exist; reading it then fails with a message.
+    // The open dialog also takes the name of a file that does not exist; reading it then fails with a
+    // message.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(qtFilter(filter));
     dialog.setDefaultSuffix(defaultSuffix);

@@ -6,8 +6,9 @@ class QWidget;
 
 // Every modal box and file dialog the window opens goes through this
 // interface, so tests can script the answers.
-class Dialogs {
-public:
+class Dialogs
+{
+  public:
     enum class Answer { Yes, No, Failed };
 
     virtual ~Dialogs() = default;
@@ -21,8 +22,9 @@ public:
 };
 
 // The real boxes and dialogs (QMessageBox, QFileDialog).
-class QtDialogs : public Dialogs {
-public:
+class QtDialogs : public Dialogs
+{
+  public:
     Answer askYesNo(QWidget* parent, const QString& caption, const QString& text) override;
     void information(QWidget* parent, const QString& caption, const QString& text) override;
     void error(QWidget* parent, const QString& caption, const QString& text) override;

@@ -3,7 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
-namespace {
+namespace
+{
 
 std::string_view trim(std::string_view s)
 {

@@ -9,8 +9,9 @@
 // Sections and keys compare without regard to ASCII letter case, as the
 // Windows profile functions do. Writing a key keeps every other line of the
 // file as it was.
-class IniFile {
-public:
+class IniFile
+{
+  public:
     IniFile() = default;
     explicit IniFile(std::string_view text);
 
@@ -25,7 +26,7 @@ public:
     // Lines ended by CR LF, as the file was always written.
     std::string text() const;
 
-private:
+  private:
     std::optional<std::size_t> findSection(std::string_view section) const;
     std::optional<std::size_t> findKey(std::size_t sectionLine, std::string_view key) const;
     std::size_t sectionEnd(std::size_t sectionLine) const;

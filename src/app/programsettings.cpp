@@ -3,14 +3,15 @@
 #include "app/inifile.h"
 #include "data/cp1250.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <optional>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 constexpr std::string_view kSection = "Settings";
 constexpr std::string_view kAddressKey = "IPAddress";
@@ -33,7 +34,7 @@ std::optional<std::string> readBytes(const QString& path)
 
 [[noreturn]] void throwWriteError(const QString& iniPath, const QString& reason)
 {
-    throw std::runtime_error(QStringLiteral("Nastaven\u00ed programu nelze zapsat do souboru %1: %2")
+    throw std::runtime_error(QStringLiteral("Nastavení programu nelze zapsat do souboru %1: %2")
                                  .arg(QFileInfo(iniPath).absoluteFilePath(), reason)
                                  .toStdString());
 }
@@ -72,7 +73,7 @@ void writeProgramSettings(const QString& iniPath, const ProgramSettings& setting
     // A file that exists but cannot be read is not replaced: its other lines would be lost.
     const auto existing = readBytes(iniPath);
     if (!existing)
-        throwWriteError(iniPath, QStringLiteral("st\u00e1vaj\u00edc\u00ed soubor nelze p\u0159e\u010d\u00edst"));
+        throwWriteError(iniPath, QStringLiteral("stávající soubor nelze přečíst"));
     IniFile ini(*existing);
     ini.writeString(kSection, kAddressKey, toCp1250(settings.address));
     ini.writeInteger(kSection, kColorKey, settings.graphColor);
@@ -80,7 +81,7 @@ void writeProgramSettings(const QString& iniPath, const ProgramSettings& setting
 
     QSaveFile file(iniPath);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-        !file.commit())
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
         throwWriteError(iniPath, file.errorString());
 }

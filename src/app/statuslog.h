@@ -11,9 +11,10 @@
 // kept in a compact store and only the visible ones are painted; appends
 // reach the screen in batches, so a download of a million rows does not mean
 // a million repaints.
-class StatusLog : public QAbstractScrollArea {
+class StatusLog : public QAbstractScrollArea
+{
     Q_OBJECT
-public:
+  public:
     explicit StatusLog(QWidget* parent = nullptr);
 
     // A line of code page 1250 bytes (row texts as the module sent them).
@@ -31,12 +32,12 @@ public:
     std::size_t shownLines() const { return m_shown; }
     std::size_t firstVisibleLine() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void scheduleFlush();
     void updateScrollRange();
     int lineHeight() const;

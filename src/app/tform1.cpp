@@ -26,7 +26,8 @@ FormEnvironment defaultFormEnvironment()
             std::make_shared<DesktopShell>(), protocol::kModulePort};
 }
 
-TForm1::TForm1(FormEnvironment environment, QWidget* parent) : QMainWindow(parent), m_env(std::move(environment))
+TForm1::TForm1(FormEnvironment environment, QWidget* parent)
+    : QMainWindow(parent), m_env(std::move(environment))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(applicationTitle());
@@ -81,10 +82,12 @@ QString TForm1::applicationTitle()
 void TForm1::connectHandlers()
 {
     auto onClick = [this](QPushButton* b, void (TForm1::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     auto onTrigger = [this](QAction* a, void (TForm1::*handler)()) {
-        connect(a, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     onTrigger(Konec1, &TForm1::Konec1Click);
     onTrigger(Otevt1, &TForm1::Otevt1Click);
@@ -103,12 +106,14 @@ void TForm1::connectHandlers()
     onClick(btn_systime, &TForm1::btn_systimeClick);
 
     auto onSocket = [this](auto signal, void (TForm1::*handler)()) {
-        connect(ClientSocket, signal, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        connect(ClientSocket, signal, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     onSocket(&::ClientSocket::connected, &TForm1::ClientSocketConnect);
     onSocket(&::ClientSocket::disconnected, &TForm1::ClientSocketDisconnect);
     onSocket(&::ClientSocket::readyRead, &TForm1::ClientSocketRead);
-    connect(ClientSocket, &::ClientSocket::error, this, [this](int code) { guarded([&] { ClientSocketError(code); }); });
+    connect(ClientSocket, &::ClientSocket::error, this,
+            [this](int code) { guarded([&] { ClientSocketError(code); }); });
 }
 
 void TForm1::guarded(const std::function<void()>& handler)
@@ -174,8 +179,8 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::FormCloseQuery(bool& canClose)
 {
-    const auto answer = m_env.dialogs->askYesNo(this, QStringLiteral("Konec"),
-                                                QStringLiteral("Opravdu ukon\u010dit program?"));
+    const auto answer =
+        m_env.dialogs->askYesNo(this, QStringLiteral("Konec"), QStringLiteral("Opravdu ukončit program?"));
     // Only an explicit No keeps the window; a box that failed lets it close.
     if (answer == Dialogs::Answer::No)
         canClose = false;
@@ -210,5 +215,5 @@ void TForm1::Uloit1Click()
 void TForm1::Oprogramu1Click()
 {
     m_env.dialogs->information(this, QStringLiteral("O programu - Kestrova"),
-                               QStringLiteral("Kestrova v0.8 - Win klient\n\nAutor: v\u00fdvojov\u00fd t\u00fdm Kestrova"));
+                               QStringLiteral("Kestrova v0.8 - Win klient\n\nAutor: vývojový tým Kestrova"));
 }

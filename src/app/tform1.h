@@ -4,8 +4,8 @@
 #include "link/streamreader.h"
 
 #include <QMainWindow>
-#include <array>
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -45,9 +45,10 @@ FormEnvironment defaultFormEnvironment();
 
 // The main window: every control under its own name, one slot per handler.
 // Handlers read controls, call into the core, write controls and log.
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow
+{
     Q_OBJECT
-public:
+  public:
     explicit TForm1(FormEnvironment environment, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -132,7 +133,7 @@ public:
     // Components without a window
     ::ClientSocket* ClientSocket;
 
-public slots:
+  public slots:
     void Konec1Click();
     void btn_connectClick();
     void ClientSocketConnect();
@@ -156,10 +157,10 @@ public slots:
     void FormCloseQuery(bool& canClose);
     void btn_exportClick();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void buildMenu();
     void buildDataPage();
     void buildGraphPage();

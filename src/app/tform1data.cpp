@@ -96,14 +96,14 @@ void TForm1::btn_drawClick()
     const std::string fromKey = dayKeyOf(DateTimePicker1->date());
     const std::string toKey = dayKeyOf(DateTimePicker3->date());
     const RangeScan range = scanRange(m_table, fromKey, toKey);
-    logLine(QStringLiteral("Kreslen\u00ed grafu"));
+    logLine(QStringLiteral("Kreslení grafu"));
 
     const int sensor = std::max(0, cmb_select->currentIndex());
     const PlotValues plot =
         collectPlotValues(m_table, range, kFirstSensorColumn + sensor, userDecimalSeparator());
     Chart1->showValues(plot.values, colorFromCode(ColorBox->selectedCode()), cmb_select->currentText());
     if (plot.badText) {
-        throw std::runtime_error(QStringLiteral("'%1' nen\u00ed platn\u00e9 desetinn\u00e9 \u010d\u00edslo")
+        throw std::runtime_error(QStringLiteral("'%1' není platné desetinné číslo")
                                      .arg(QString::fromStdString(Cp1250::toUtf8(*plot.badText)))
                                      .toStdString());
     }

@@ -20,7 +20,8 @@
 #include <QTableView>
 #include <QTimeEdit>
 
-namespace {
+namespace
+{
 
 template <typename Widget>
 Widget* place(Widget* widget, const char* name, int left, int top, int width = -1, int height = -1)
@@ -46,8 +47,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
     return place(new QPushButton(text, parent), name, left, top, width, height);
 }
 
-QComboBox* dropDownList(QWidget* parent, const char* name, const QStringList& items, int left, int top, int width,
-                        int height)
+QComboBox* dropDownList(QWidget* parent, const char* name, const QStringList& items, int left, int top,
+                        int width, int height)
 {
     auto* box = place(new QComboBox(parent), name, left, top, width, height);
     box->addItems(items);
@@ -94,17 +95,17 @@ void TForm1::buildMenu()
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     Soubor1 = MainMenu1->addMenu(QStringLiteral("Soubor"));
     Soubor1->setObjectName(QStringLiteral("Soubor1"));
-    Otevt1 = Soubor1->addAction(QStringLiteral("Otev\u0159\u00edt"));
+    Otevt1 = Soubor1->addAction(QStringLiteral("Otevřít"));
     Otevt1->setObjectName(QStringLiteral("Otevt1"));
-    Uloit1 = Soubor1->addAction(QStringLiteral("Ulo\u017eit"));
+    Uloit1 = Soubor1->addAction(QStringLiteral("Uložit"));
     Uloit1->setObjectName(QStringLiteral("Uloit1"));
     Konec1 = Soubor1->addAction(QStringLiteral("Konec"));
     Konec1->setObjectName(QStringLiteral("Konec1"));
-    Monosti1 = MainMenu1->addMenu(QStringLiteral("Mo\u017enosti"));
+    Monosti1 = MainMenu1->addMenu(QStringLiteral("Možnosti"));
     Monosti1->setObjectName(QStringLiteral("Monosti1"));
-    Nastavenprogramu1 = Monosti1->addAction(QStringLiteral("Nastaven\u00ed programu"));
+    Nastavenprogramu1 = Monosti1->addAction(QStringLiteral("Nastavení programu"));
     Nastavenprogramu1->setObjectName(QStringLiteral("Nastavenprogramu1"));
-    Nastavenjednotky1 = Monosti1->addAction(QStringLiteral("Nastaven\u00ed jednotky"));
+    Nastavenjednotky1 = Monosti1->addAction(QStringLiteral("Nastavení jednotky"));
     Nastavenjednotky1->setObjectName(QStringLiteral("Nastavenjednotky1"));
     // A bar item that acts by itself, with no drop-down.
     Oprogramu1 = MainMenu1->addAction(QStringLiteral("O programu"));
@@ -131,9 +132,9 @@ void TForm1::buildDataPage()
     Grid1->horizontalHeader()->setHighlightSections(false);
     Grid1->setWordWrap(false);
 
-    btn_receive = button(TabSheetGrid, "btn_receive", QStringLiteral("P\u0159ijmout data"), 16, 524, 89, 25);
-    btn_load = button(TabSheetGrid, "btn_load", QStringLiteral("Otev\u0159\u00edt"), 112, 524, 89, 25);
-    btn_save = button(TabSheetGrid, "btn_save", QStringLiteral("Ulo\u017eit"), 208, 524, 89, 25);
+    btn_receive = button(TabSheetGrid, "btn_receive", QStringLiteral("Přijmout data"), 16, 524, 89, 25);
+    btn_load = button(TabSheetGrid, "btn_load", QStringLiteral("Otevřít"), 112, 524, 89, 25);
+    btn_save = button(TabSheetGrid, "btn_save", QStringLiteral("Uložit"), 208, 524, 89, 25);
     btn_export = button(TabSheetGrid, "btn_export", QStringLiteral("Export do Excelu"), 528, 524, 89, 25);
 }
 
@@ -148,7 +149,7 @@ void TForm1::buildGraphPage()
     bold.setPixelSize(13);
     Label1 = label(TabSheetGraph, "Label1", QStringLiteral("Od:"), 112, 448);
     Label2 = label(TabSheetGraph, "Label2", QStringLiteral("Do:"), 304, 448);
-    Label3 = label(TabSheetGraph, "Label3", QStringLiteral("\u010cidlo:"), 456, 448);
+    Label3 = label(TabSheetGraph, "Label3", QStringLiteral("Čidlo:"), 456, 448);
     Label4 = label(TabSheetGraph, "Label4", QStringLiteral("-"), 216, 480);
     for (QLabel* l : {Label1, Label2, Label3, Label4}) {
         l->setFont(bold);
@@ -168,8 +169,8 @@ void TForm1::buildGraphPage()
         picker->setDisplayFormat(QStringLiteral("HH:mm"));
         picker->setEnabled(false);
     }
-    cmb_select = dropDownList(TabSheetGraph, "cmb_select",
-                              {"T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8"}, 440, 480, 81, 21);
+    cmb_select = dropDownList(TabSheetGraph, "cmb_select", {"T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8"},
+                              440, 480, 81, 21);
     btn_draw = button(TabSheetGraph, "btn_draw", QStringLiteral("Vykreslit"), 536, 479, 81, 22);
 }
 
@@ -181,7 +182,7 @@ void TForm1::buildStatusPage()
 
 void TForm1::buildSettingsPage()
 {
-    TabSheetSettings = page(PageControl1, "TabSheetSettings", QStringLiteral("Nastaven\u00ed"));
+    TabSheetSettings = page(PageControl1, "TabSheetSettings", QStringLiteral("Nastavení"));
     buildProgramGroup(TabSheetSettings);
     buildModuleGroup(TabSheetSettings);
 }
@@ -191,25 +192,27 @@ void TForm1::buildProgramGroup(QWidget* page)
     grp_app = place(new QGroupBox(QStringLiteral(" Natavení programu "), page), "grp_app", 24, 24, 577, 201);
     Label14 = label(grp_app, "Label14", QStringLiteral("IP adresa modulu:"), 32, 72);
     edt_ip = place(new QLineEdit(grp_app), "edt_ip", 128, 67, 169, 21);
-    btn_connect = button(grp_app, "btn_connect", QStringLiteral("P\u0159ipojit"), 304, 64, 73, 25);
+    btn_connect = button(grp_app, "btn_connect", QStringLiteral("Připojit"), 304, 64, 73, 25);
     Label16 = label(grp_app, "Label16", QStringLiteral("Barva grafu"), 32, 112);
     ColorBox = place(new ColorComboBox(grp_app), "ColorBox", 128, 104, 145, 22);
 }
 
 void TForm1::buildModuleGroup(QWidget* page)
 {
-    grp_unit = place(new QGroupBox(QStringLiteral(" Nastaven\u00ed modulu "), page), "grp_unit", 24, 240, 577, 281);
-    Label5 = label(grp_unit, "Label5", QStringLiteral("Datum a \u010das:"), 16, 56);
+    grp_unit =
+        place(new QGroupBox(QStringLiteral(" Nastavení modulu "), page), "grp_unit", 24, 240, 577, 281);
+    Label5 = label(grp_unit, "Label5", QStringLiteral("Datum a čas:"), 16, 56);
     set_date = datePicker(grp_unit, "set_date", QDate(2000, 1, 1), 120, 52, 97);
     set_date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     set_time = timePicker(grp_unit, "set_time", QTime(1, 0, 0), 233, 52, 89);
     set_time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     btn_systime = button(grp_unit, "btn_systime", QStringLiteral("S"), 328, 52, 25, 21);
-    btn_systime->setToolTip(QStringLiteral("P\u0159evz\u00edt \u010das ze syst\u00e9mu"));
-    Label6 = label(grp_unit, "Label6", QStringLiteral("Aktivn\u00edch port\u016f:"), 16, 96);
+    btn_systime->setToolTip(QStringLiteral("Převzít čas ze systému"));
+    Label6 = label(grp_unit, "Label6", QStringLiteral("Aktivních portů:"), 16, 96);
     set_ports = dropDownList(grp_unit, "set_ports", {"1", "2", "3", "4"}, 120, 92, 97, 21);
-    Label15 = label(grp_unit, "Label15", QStringLiteral("Interval m\u011b\u0159en\u00ed:"), 16, 136);
-    set_interval = dropDownList(grp_unit, "set_interval", {"5 s", "10 s", "15 s", "20 s", "30 s"}, 120, 132, 97, 21);
+    Label15 = label(grp_unit, "Label15", QStringLiteral("Interval měření:"), 16, 136);
+    set_interval =
+        dropDownList(grp_unit, "set_interval", {"5 s", "10 s", "15 s", "20 s", "30 s"}, 120, 132, 97, 21);
 
     Label7 = label(grp_unit, "Label7", QStringLiteral("Alarmy:"), 448, 24);
     Label8 = label(grp_unit, "Label8", QStringLiteral("Min"), 424, 48);
@@ -227,6 +230,6 @@ void TForm1::buildModuleGroup(QWidget* page)
     set_t4min = limitEdit(grp_unit, "set_t4min", 408, 160, false);
     set_t4max = limitEdit(grp_unit, "set_t4max", 488, 160, false);
 
-    btb_loadset = button(grp_unit, "btb_loadset", QStringLiteral("Nahr\u00e1t"), 392, 240, 81, 25);
-    btn_saveset = button(grp_unit, "btn_saveset", QStringLiteral("Ulo\u017eit"), 488, 240, 81, 25);
+    btb_loadset = button(grp_unit, "btb_loadset", QStringLiteral("Nahrát"), 392, 240, 81, 25);
+    btn_saveset = button(grp_unit, "btn_saveset", QStringLiteral("Uložit"), 488, 240, 81, 25);
 }

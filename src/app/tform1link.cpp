@@ -15,7 +15,8 @@
 #include <QTimeEdit>
 #include <array>
 
-namespace {
+namespace
+{
 // The error that tells the module closed the connection on us.
 constexpr int kConnectionAborted = 10053;
 } // namespace
@@ -29,7 +30,7 @@ void TForm1::btn_connectClick()
 {
     if (ClientSocket->isActive()) {
         ClientSocket->setActive(false);
-        btn_connect->setText(QStringLiteral("P\u0159ipojit"));
+        btn_connect->setText(QStringLiteral("Připojit"));
         return;
     }
     ClientSocket->setAddress(edt_ip->text());
@@ -40,7 +41,7 @@ void TForm1::btn_connectClick()
 void TForm1::ClientSocketConnect()
 {
     btn_connect->setText(QStringLiteral("Odpojit"));
-    logLine(QStringLiteral("P\u0159ipojeno"));
+    logLine(QStringLiteral("Připojeno"));
 }
 
 void TForm1::ClientSocketDisconnect()
@@ -53,7 +54,7 @@ void TForm1::ClientSocketError(int& errorCode)
 {
     if (errorCode == kConnectionAborted) {
         logLine(QStringLiteral("Pripojeni uzavreno vzdalenym hostitelem"));
-        btn_connect->setText(QStringLiteral("P\u0159ipojit"));
+        btn_connect->setText(QStringLiteral("Připojit"));
     } else {
         logLine(QStringLiteral("Socket error: %1").arg(errorCode));
     }
@@ -69,7 +70,7 @@ void TForm1::btn_receiveClick()
     unsetCursor();
     m_reader.startDownload();
     refreshTable();
-    logLine(QStringLiteral("Odesl\u00e1n po\u017eadavek (0xE0)"));
+    logLine(QStringLiteral("Odeslán požadavek (0xE0)"));
 }
 
 void TForm1::ClientSocketRead()
@@ -98,7 +99,7 @@ void TForm1::btn_systimeClick()
 void TForm1::btb_loadsetClick()
 {
     sendBytes(&protocol::kRequestCodes[protocol::ReadConfiguration], 1);
-    logLine(QStringLiteral("Odesl\u00e1n po\u017eadavek (0xE5)"));
+    logLine(QStringLiteral("Odeslán požadavek (0xE5)"));
 }
 
 void TForm1::btn_savesetClick()
@@ -122,7 +123,7 @@ void TForm1::btn_savesetClick()
     sendBytes(&protocol::kRequestCodes[protocol::WriteSettingsBegin], 1);
     sendBytes(record.data(), int(record.size()));
     sendBytes(&protocol::kRequestCodes[protocol::WriteSettingsEnd], 1);
-    logLine(QStringLiteral("Odesl\u00e1n po\u017eadavek (0xE6)"));
+    logLine(QStringLiteral("Odeslán požadavek (0xE6)"));
 }
 
 void TForm1::showSettingsRecord(const SettingsRecord& record)

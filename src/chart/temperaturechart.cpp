@@ -12,7 +12,7 @@ TemperatureChart::TemperatureChart(QWidget* parent) : QCustomPlot(parent)
     axisRect()->setBackground(Qt::white);
     legend->setVisible(false);
 
-    m_title = new QCPTextElement(this, QStringLiteral("Pr\u016fb\u011bh nam\u011b\u0159en\u00fdch hodnot"),
+    m_title = new QCPTextElement(this, QStringLiteral("Průběh naměřených hodnot"),
                                  QFont(font().family(), 10, QFont::Bold));
     plotLayout()->insertRow(0);
     plotLayout()->addElement(0, 0, m_title);

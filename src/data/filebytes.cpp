@@ -43,10 +43,10 @@ void Contents::reserve(std::size_t capacity)
 
 Contents read(const QString& path)
 {
-    const QString what = QStringLiteral("Soubor nelze otev\u0159\u00edt");
+    const QString what = QStringLiteral("Soubor nelze otevřít");
     QFile file(path);
     if (QFileInfo(path).isDir())
-        throwFileError(what, path, QStringLiteral("je to slo\u017eka"));
+        throwFileError(what, path, QStringLiteral("je to složka"));
     if (!file.open(QIODevice::ReadOnly))
         throwFileError(what, path, file.errorString());
     Contents contents;
@@ -124,7 +124,7 @@ void Writer::fail()
     const QString reason = m_file->errorString();
     if (auto* saveFile = qobject_cast<QSaveFile*>(m_file.get()))
         saveFile->cancelWriting();
-    throwFileError(QStringLiteral("Soubor nelze ulo\u017eit"), m_path, reason);
+    throwFileError(QStringLiteral("Soubor nelze uložit"), m_path, reason);
 }
 
 void write(const QString& path, std::string_view bytes)

@@ -13,9 +13,11 @@
 #include <QPushButton>
 #include <QTableView>
 
-namespace {
+namespace
+{
 
-const char kStartupFile[] = "Datum;\xC8" "as;T1;T2;T3;T4;T5;T6;T7;T8;;\r\n;;;;;;;;;;;\r\n";
+const char kStartupFile[] = "Datum;\xC8"
+                            "as;T1;T2;T3;T4;T5;T6;T7;T8;;\r\n;;;;;;;;;;;\r\n";
 
 QByteArray readFile(const QString& path)
 {
@@ -30,8 +32,9 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-class DataHandlers : public FormFixture {
-protected:
+class DataHandlers : public FormFixture
+{
+  protected:
     QString savedCwd = QDir::currentPath();
     void TearDown() override { QDir::setCurrent(savedCwd); }
 
@@ -42,8 +45,8 @@ protected:
         int value = 1;
         for (const char* day : {"29.04.08", "30.04.08", "01.05.08"})
             for (int i = 0; i < 4; ++i, ++value)
-                text += std::string(day) + ";12:00:0" + std::to_string(i) + ";" + std::to_string(value) + ";-" +
-                        std::to_string(value) + ";;;;;;;;\r\n";
+                text += std::string(day) + ";12:00:0" + std::to_string(i) + ";" + std::to_string(value) +
+                        ";-" + std::to_string(value) + ";;;;;;;;\r\n";
         MeasurementFile::load(w.table(), text);
     }
 };
@@ -111,7 +114,8 @@ TEST_F(DataHandlers, aSaveThatFailsKeepsTheOldFileAndShowsTheError)
     w.btn_save->click();
     EXPECT_EQ(dialogs->count("error"), 2);
     EXPECT_EQ(readFile(existing), QByteArray("old contents"));
-    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/full")).isSymLink() || !QFileInfo(QStringLiteral("/dev/full")).isFile())
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/full")).isSymLink() ||
+                !QFileInfo(QStringLiteral("/dev/full")).isFile())
         << "the device is still a device";
 }
 
@@ -188,7 +192,8 @@ TEST_F(DataHandlers, aValueThatIsNoNumberStopsTheDrawingAfterThePointsBeforeIt)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST_F(DataHandlers, binaryAndVeryLargeFilesLoad)
 {

@@ -14,7 +14,8 @@
 #include <QTimer>
 #include <functional>
 
-namespace {
+namespace
+{
 
 constexpr int kWaitMs = 20000;
 constexpr int kRows = 100;
@@ -28,19 +29,19 @@ std::vector<std::string> emulatorArgs(std::vector<std::string> extra)
 }
 
 // The longest time the event loop went without running a 10 ms timer.
-class StallMeter {
-public:
+class StallMeter
+{
+  public:
     StallMeter()
     {
         m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
         m_timer.start(10);
     }
     qint64 longestMs() const { return m_longest; }
 
-private:
+  private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
@@ -65,9 +66,9 @@ void PrintTo(const FaultCase& c, std::ostream* os)
     *os << c.name;
 }
 
-
-class Faults : public FormFixture, public ::testing::WithParamInterface<FaultCase> {
-protected:
+class Faults : public FormFixture, public ::testing::WithParamInterface<FaultCase>
+{
+  protected:
     void connectAndDownload(int port)
     {
         form->environment().modulePort = port;
@@ -75,7 +76,8 @@ protected:
             form->btn_connect->click();
         const auto before = log().count(QStringLiteral("Připojeno"));
         form->btn_connect->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return log().count(QStringLiteral("Připojeno")) > before; }, kWaitMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return log().count(QStringLiteral("Připojeno")) > before; }, kWaitMs));
         form->btn_receive->click();
     }
 
@@ -90,7 +92,8 @@ protected:
     MeasurementTable referenceTable()
     {
         EmulatorProcess module(emulatorArgs({}));
-        auto reference = std::make_unique<TForm1>(FormEnvironment{exePath("reference"), dialogs, shell, module.port()});
+        auto reference =
+            std::make_unique<TForm1>(FormEnvironment{exePath("reference"), dialogs, shell, module.port()});
         reference->btn_connect->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return reference->ClientSocket->isActive(); }, kWaitMs));
         reference->btn_receive->click();
@@ -151,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
     Module, Faults,
     ::testing::Values(
         // 40 complete rows then half a row: the row-count rule shows 39, the 40th waits for its successor.
-        FaultCase{"resetMidRow", {"--fault", "reset-mid-row", "--cut-after", "40"}, "Socket error: 10054", 39, 1},
+        FaultCase{
+            "resetMidRow", {"--fault", "reset-mid-row", "--cut-after", "40"}, "Socket error: 10054", 39, 1},
         FaultCase{"closeMidRow", {"--fault", "close-mid-row", "--cut-after", "40"}, "Odpojeno", 39, 1},
         FaultCase{"oneBytePerEvent", {"--chunk", "1", "--pause", "0"}, "", kRows, 1},
         // No line feed arrives: the table keeps the download's empty first row.
@@ -177,7 +181,8 @@ TEST_F(Faults, aModuleThatStopsReadingDoesNotFreezeTheWindow)
         w.btn_saveset->click();
         QCoreApplication::processEvents();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log().contains(QStringLiteral("Socket error: 10055")); }, kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return log().contains(QStringLiteral("Socket error: 10055")); }, kWaitMs));
     EXPECT_EQ(dialogs->shown.size(), 0);
     EXPECT_LT(stalls.longestMs(), 2000);
     w.btn_connect->click();

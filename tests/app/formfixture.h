@@ -9,15 +9,19 @@
 #include <memory>
 
 // A window whose settings file, dialogs and shell live in a temporary folder.
-class FormFixture : public ::testing::Test {
-protected:
+class FormFixture : public ::testing::Test
+{
+  protected:
     QTemporaryDir dir;
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>();
     std::unique_ptr<TForm1> form;
 
     QString exePath(const QString& name = QStringLiteral("kestrova")) const { return dir.filePath(name); }
-    QString iniPath(const QString& name = QStringLiteral("kestrova")) const { return dir.filePath(name + ".ini"); }
+    QString iniPath(const QString& name = QStringLiteral("kestrova")) const
+    {
+        return dir.filePath(name + ".ini");
+    }
 
     TForm1& open(const QString& exeName = QStringLiteral("kestrova"))
     {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(IniFile, readsKeysOfItsSectionOnlyIgnoringCase)
 {
@@ -19,8 +20,9 @@ TEST(IniFile, writingAddsSectionAndKeysAndKeepsOtherLines)
     ini.writeString("Settings", "IPAddress", "new");
     ini.writeInteger("Settings", "GraphColor", -2147483633);
     ini.writeString("Fresh", "k", "v");
-    EXPECT_EQ(ini.text(), "; comment\r\n[A]\r\nx=1\r\n\r\n[Settings]\r\nIPAddress=new\r\nGraphColor=-2147483633\r\n"
-                          "\r\n[B]\r\ny=2\r\n\r\n[Fresh]\r\nk=v\r\n");
+    EXPECT_EQ(ini.text(),
+              "; comment\r\n[A]\r\nx=1\r\n\r\n[Settings]\r\nIPAddress=new\r\nGraphColor=-2147483633\r\n"
+              "\r\n[B]\r\ny=2\r\n\r\n[Fresh]\r\nk=v\r\n");
 }
 
 TEST(IniFile, integersAreSigned32BitDecimalOrHex)
@@ -28,10 +30,17 @@ TEST(IniFile, integersAreSigned32BitDecimalOrHex)
     struct Case {
         const char* text;
         std::optional<int> value;
-    } cases[] = {{"255", 255},          {"-2147483633", -2147483633}, {" 16711680 ", 16711680},
-                 {"$FF", 255},          {"0x8000000F", -2147483633},  {"2147483648", std::nullopt},
-                 {"-2147483649", std::nullopt}, {"12abc", std::nullopt}, {"", std::nullopt},
-                 {"--1", std::nullopt}, {"99999999999999999999", std::nullopt}};
+    } cases[] = {{"255", 255},
+                 {"-2147483633", -2147483633},
+                 {" 16711680 ", 16711680},
+                 {"$FF", 255},
+                 {"0x8000000F", -2147483633},
+                 {"2147483648", std::nullopt},
+                 {"-2147483649", std::nullopt},
+                 {"12abc", std::nullopt},
+                 {"", std::nullopt},
+                 {"--1", std::nullopt},
+                 {"99999999999999999999", std::nullopt}};
     for (const auto& c : cases)
         EXPECT_EQ(parseIniInteger(c.text), c.value) << c.text;
 }

@@ -7,22 +7,24 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QTableView>
-#include <QTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimeEdit>
 #include <csignal>
 
-namespace {
+namespace
+{
 
 constexpr int kWaitMs = 10000;
 
-class ModuleLink : public FormFixture {
-protected:
+class ModuleLink : public FormFixture
+{
+  protected:
     TForm1& openAt(int port)
     {
         form = std::make_unique<TForm1>(FormEnvironment{exePath(), dialogs, shell, port});
@@ -77,7 +79,8 @@ TEST_F(ModuleLink, connectDownloadAndDisconnect)
 TEST_F(ModuleLink, aDownloadInOneByteChunksGivesTheSameTable)
 {
     std::string tables[2];
-    const std::vector<std::string> options[2] = {{"--rows", "40"}, {"--rows", "40", "--chunk", "1", "--pause", "0"}};
+    const std::vector<std::string> options[2] = {{"--rows", "40"},
+                                                 {"--rows", "40", "--chunk", "1", "--pause", "0"}};
     for (int i = 0; i < 2; ++i) {
         EmulatorProcess module(options[i]);
         ASSERT_NE(module.port(), 0);
@@ -133,7 +136,8 @@ TEST_F(ModuleLink, settingsWrittenToTheModuleComeBack)
     for (QSpinBox* s : {w.set_t1min, w.set_t4max, w.set_t2min})
         s->setValue(0);
     w.btb_loadset->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log().count(QStringLiteral("Přijem konfiurace")) == 2; }, kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return log().count(QStringLiteral("Přijem konfiurace")) == 2; }, kWaitMs));
     EXPECT_EQ(w.set_ports->currentText(), QStringLiteral("2"));
     EXPECT_EQ(w.set_interval->currentText(), QStringLiteral("30 s"));
     EXPECT_EQ(w.set_t1min->value(), -40);

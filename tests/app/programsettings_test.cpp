@@ -7,7 +7,8 @@
 #include <QLineEdit>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -35,8 +36,9 @@ void PrintTo(const StartCase& c, std::ostream* os)
     *os << c.name;
 }
 
-
-class SettingsAtStart : public FormFixture, public ::testing::WithParamInterface<StartCase> {};
+class SettingsAtStart : public FormFixture, public ::testing::WithParamInterface<StartCase>
+{
+};
 
 TEST_P(SettingsAtStart, startShowsWhatTheFileHolds)
 {
@@ -52,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, SettingsAtStart,
     ::testing::Values(
         StartCase{"NoFile", nullptr, "127.0.0.1", 255},
-        StartCase{"Blue", "[Settings]\r\nIPAddress=192.168.1.20\r\nGraphColor=16711680\r\n", "192.168.1.20", 16711680},
+        StartCase{"Blue", "[Settings]\r\nIPAddress=192.168.1.20\r\nGraphColor=16711680\r\n", "192.168.1.20",
+                  16711680},
         StartCase{"SystemColor", "[Settings]\nGraphColor=-2147483633\n", "127.0.0.1", -2147483633},
         StartCase{"EmptyAddress", "[Settings]\r\nIPAddress=\r\n", "", 255},
         StartCase{"ColorNoNumber", "[Settings]\r\nGraphColor=red\r\n", "127.0.0.1", 255},
@@ -62,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"Binary", "\x01\x02\xff\xfe[Set\x00tings]\n\x80GraphColor=\x90", "127.0.0.1", 255}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class SettingsFile : public FormFixture {};
+class SettingsFile : public FormFixture
+{
+};
 
 TEST_F(SettingsFile, addressAndColorSurviveARestartAndForeignLinesAreKept)
 {
@@ -126,7 +131,8 @@ TEST_F(SettingsFile, aWriteThatCannotReplaceTheFileShowsTheErrorBox)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST_F(SettingsFile, aHugeFileStartsWithDefaultsAndIsNotOverwritten)
 {

@@ -7,15 +7,16 @@
 #include <deque>
 
 // Dialogs that answer from a script and remember what they were asked.
-class ScriptedDialogs : public Dialogs {
-public:
+class ScriptedDialogs : public Dialogs
+{
+  public:
     struct Shown {
         QString kind; // "question", "information" or "error"
         QString caption;
         QString text;
     };
 
-    std::deque<Answer> answers;   // for askYesNo; Failed once empty
+    std::deque<Answer> answers;    // for askYesNo; Failed once empty
     std::deque<QString> fileNames; // for both file dialogs; cancelled once empty
     QList<Shown> shown;
     QStringList fileFilters;
@@ -37,15 +38,21 @@ public:
     {
         shown.append({QStringLiteral("error"), caption, text});
     }
-    QString saveFileName(QWidget*, const QString& filter, const QString&) override { return nextFile(filter); }
-    QString openFileName(QWidget*, const QString& filter, const QString&) override { return nextFile(filter); }
+    QString saveFileName(QWidget*, const QString& filter, const QString&) override
+    {
+        return nextFile(filter);
+    }
+    QString openFileName(QWidget*, const QString& filter, const QString&) override
+    {
+        return nextFile(filter);
+    }
 
     int count(const QString& kind) const
     {
         return int(std::count_if(shown.begin(), shown.end(), [&](const Shown& s) { return s.kind == kind; }));
     }
 
-private:
+  private:
     QString nextFile(const QString& filter)
     {
         fileFilters.append(filter);
@@ -57,8 +64,9 @@ private:
     }
 };
 
-class RecordingShell : public Shell {
-public:
+class RecordingShell : public Shell
+{
+  public:
     QStringList opened;
     void openWithAssociatedProgram(const QString& path) override { opened.append(path); }
 };

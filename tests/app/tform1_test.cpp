@@ -21,7 +21,8 @@
 #include <QTimeEdit>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 struct ControlCase {
     const char* name;
@@ -89,7 +90,9 @@ QString textOf(QObject* control)
     return control->property("text").toString();
 }
 
-class WindowTest : public FormFixture {};
+class WindowTest : public FormFixture
+{
+};
 
 TEST_F(WindowTest, everyControlHasItsNameKindTextAndPosition)
 {
@@ -144,8 +147,8 @@ TEST_F(WindowTest, controlsStartWithTheirDesignValues)
     EXPECT_EQ(w.set_ports->currentText(), QStringLiteral("1"));
     EXPECT_EQ(w.set_interval->currentText(), QStringLiteral("5 s"));
     EXPECT_EQ(w.btn_systime->toolTip(), QStringLiteral("Převzít čas ze systému"));
-    for (QSpinBox* s : {w.set_t1min, w.set_t1max, w.set_t2min, w.set_t2max, w.set_t3min, w.set_t3max, w.set_t4min,
-                        w.set_t4max}) {
+    for (QSpinBox* s : {w.set_t1min, w.set_t1max, w.set_t2min, w.set_t2max, w.set_t3min, w.set_t3max,
+                        w.set_t4min, w.set_t4max}) {
         EXPECT_EQ(s->value(), 0);
         EXPECT_EQ(s->minimum(), -40);
         EXPECT_EQ(s->maximum(), 40);
@@ -244,8 +247,9 @@ void PrintTo(const CloseCase& c, std::ostream* os)
     *os << c.name;
 }
 
-
-class CloseConfirmation : public FormFixture, public ::testing::WithParamInterface<CloseCase> {};
+class CloseConfirmation : public FormFixture, public ::testing::WithParamInterface<CloseCase>
+{
+};
 
 TEST_P(CloseConfirmation, onlyAnExplicitNoKeepsTheWindow)
 {
@@ -257,7 +261,8 @@ TEST_P(CloseConfirmation, onlyAnExplicitNoKeepsTheWindow)
     ASSERT_EQ(dialogs->count("question"), 1);
     EXPECT_EQ(dialogs->shown[0].caption, QStringLiteral("Konec"));
     EXPECT_EQ(dialogs->shown[0].text, QStringLiteral("Opravdu ukončit program?"));
-    EXPECT_EQ(QFile::exists(iniPath()), false) << "the settings file is written only when the window is destroyed";
+    EXPECT_EQ(QFile::exists(iniPath()), false)
+        << "the settings file is written only when the window is destroyed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CloseConfirmation,

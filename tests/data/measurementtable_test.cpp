@@ -125,7 +125,8 @@ TEST(MeasurementTable, rewritingRowsReclaimsTheirSpaceAndKeepsEveryText)
     table.setCell(3, 5, large);
     for (int round = 0; round < 200; ++round)
         for (int row = 1; row <= 1000; ++row)
-            table.setCell(round % 11, row, "value " + std::to_string(round) + " of row " + std::to_string(row));
+            table.setCell(round % 11, row,
+                          "value " + std::to_string(round) + " of row " + std::to_string(row));
     table.setCell(3, 5, "small again");
 
     for (int row = 1; row <= 1000; ++row)
