@@ -29,7 +29,7 @@ double readSeconds(const std::string& stream, int& rowsStored)
         for (std::size_t at = 0; at < stream.size(); at += kEventSize)
             reader.readEvent(bytes + at, std::min(kEventSize, stream.size() - at));
     });
-    rowsStored = table.cursor().row - 1;
+    rowsStored = reader.state().cursor.row - 1;
     return seconds;
 }
 

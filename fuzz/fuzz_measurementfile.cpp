@@ -41,7 +41,6 @@ void checkOpened(const TableSnapshot& before, const MeasurementTable& table, std
 {
     const std::vector<std::string_view> lines = textLines(bytes);
     FUZZ_CHECK(std::size_t(table.rowCount()) == std::max<std::size_t>(1, lines.size()));
-    FUZZ_CHECK(table.cursor().row == before.cursorRow && table.cursor().column == before.cursorColumn);
     const std::size_t rows = std::max({before.rows.size(), lines.size(), table.storedRowSlots()});
     for (std::size_t row = 0; row < rows; ++row) {
         const std::vector<std::string_view> fields =
@@ -58,7 +57,8 @@ void checkOpened(const TableSnapshot& before, const MeasurementTable& table, std
 void open(MeasurementTable& table, std::string_view bytes)
 {
     const TableSnapshot before = snapshotOf(table);
-    MeasurementFile::load(table, bytes);
+    const long long lines = MeasurementFile::load(table, bytes);
+    FUZZ_CHECK(lines == (long long)textLines(bytes).size());
     checkOpened(before, table, bytes);
 }
 
@@ -97,7 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     MeasurementTable table;
     open(table, bytes.substr(0, cut));
-    table.cursor() = {int(cut % 7), int(cut % 13)};
     open(table, bytes.substr(cut));
     checkSaveAndOpen(table);
     return 0;

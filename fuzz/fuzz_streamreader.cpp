@@ -34,6 +34,13 @@ bool isRowText(char c)
     return !isSeparator(c) && c != '+' && c != '\n';
 }
 
+// A carriage return right before a line feed ends the row with it.
+void dropRowEndingCr(std::string& text)
+{
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+}
+
 ReadOutcome read(StreamReader& reader, std::string_view event)
 {
     return reader.readEvent(reinterpret_cast<const std::uint8_t*>(event.data()), event.size());
@@ -68,11 +75,15 @@ std::string withoutMarkers(std::string_view stream)
 void checkDataLog(std::string_view event, const LogLines& log)
 {
     std::vector<std::string> expected(1);
-    for (char c : event) {
-        if (c == '\n')
+    for (std::size_t i = 0; i < event.size(); ++i) {
+        const char c = event[i];
+        if (c == '\n') {
+            if (i > 0 && event[i - 1] == '\r')
+                dropRowEndingCr(expected.back());
             expected.emplace_back();
-        else if (isRowText(c))
+        } else if (isRowText(c)) {
             expected.back().push_back(c);
+        }
     }
     if (expected.back().empty())
         expected.pop_back();
@@ -90,7 +101,11 @@ TableSnapshot expectedDownload(std::string_view stream)
     int row = 1;
     int column = 0;
     std::string cell;
+    std::string line;
+    bool lastLineEmpty = false;
     for (char c : stream) {
+        if (c != '\n')
+            line.push_back(c);
         if (c == '+') {
             cell.clear();
             continue;
@@ -99,16 +114,22 @@ TableSnapshot expectedDownload(std::string_view stream)
             cell.push_back(c);
             continue;
         }
+        if (c == '\n') {
+            dropRowEndingCr(cell);
+            lastLineEmpty = line.empty() || line == "\r";
+            line.clear();
+        }
         table.setCell(column, row, cell);
         cell.clear();
         column = c == '\n' ? 0 : column + 1;
         row += c == '\n' ? 1 : 0;
     }
-    // N rows leave N rows however they arrived; a stream without a line feed changes nothing.
+    // Every complete row shows, however the rows arrived; the closing empty
+    // line is no row; a stream without a line feed changes nothing.
     const long long lineFeeds = std::count(stream.begin(), stream.end(), '\n');
-    table.setRowCount(lineFeeds == 0 ? MeasurementTable::kInitialRowCount : std::max(1LL, lineFeeds));
-    table.cursor() = {row, column};
-    return snapshotOf(table);
+    const long long rows = MeasurementTable::kInitialRowCount + lineFeeds - 1 - (lastLineEmpty ? 1 : 0);
+    table.setRowCount(lineFeeds == 0 ? MeasurementTable::kInitialRowCount : std::max(1LL, rows));
+    return snapshotOf(table, {row, column});
 }
 
 // A data stream (no event starts with the marker) read after a download request.
@@ -124,7 +145,7 @@ TableSnapshot download(const Events& events)
         FUZZ_CHECK(!out.settings);
         checkDataLog(event, out.logLines);
     }
-    return snapshotOf(table);
+    return snapshotOf(table, reader.state().cursor);
 }
 
 // A new download forgets the old one's cursor, rows, cell text and partial reply.
@@ -132,13 +153,13 @@ void checkNewDownload(MeasurementTable& table, StreamReader& reader)
 {
     reader.startDownload();
     FUZZ_CHECK(table.rowCount() == 2);
-    FUZZ_CHECK(table.cursor().row == 1 && table.cursor().column == 0);
+    FUZZ_CHECK(reader.state().cursor.row == 1 && reader.state().cursor.column == 0);
     FUZZ_CHECK(table.row(0) == headerRow());
     FUZZ_CHECK(table.row(1) == MeasurementTable::RowCells{});
     const ReadOutcome out = read(reader, "x;\n");
     FUZZ_CHECK(!out.settings);
     FUZZ_CHECK(table.cell(0, 1) == "x");
-    FUZZ_CHECK(table.rowCount() == 1);
+    FUZZ_CHECK(table.rowCount() == 2);
 }
 
 // Any events at all, configuration replies and their pieces included.

@@ -2,6 +2,7 @@
 
 #include "data/measurementfile.h"
 #include "data/measurementtable.h"
+#include "link/downloadstate.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +10,8 @@
 #include <vector>
 
 // Everything a reader or a file leaves in a table: the saved file, the row
-// count, the receive cursor, and the cells of every row that holds any, shown
-// or not.
+// count, the receive cursor (for a reader), and the cells of every row that
+// holds any, shown or not.
 struct TableSnapshot {
     using Row = std::array<std::string, MeasurementTable::kColumnCount>;
 
@@ -23,10 +24,9 @@ struct TableSnapshot {
     bool operator==(const TableSnapshot&) const = default;
 };
 
-inline TableSnapshot snapshotOf(const MeasurementTable& table)
+inline TableSnapshot snapshotOf(const MeasurementTable& table, DownloadState::Cursor cursor = {0, 0})
 {
-    TableSnapshot s{
-        MeasurementFile::serialize(table), table.rowCount(), table.cursor().row, table.cursor().column, {}};
+    TableSnapshot s{MeasurementFile::serialize(table), table.rowCount(), cursor.row, cursor.column, {}};
     for (std::size_t r = 0; r < table.storedRowSlots(); ++r) {
         const MeasurementTable::RowCells cells = table.row(int(r));
         TableSnapshot::Row& row = s.rows.emplace_back();

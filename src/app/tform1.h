@@ -57,6 +57,7 @@ class TForm1 : public QMainWindow
 
     const MeasurementTable& table() const { return m_table; }
     MeasurementTable& table() { return m_table; }
+    const StreamReader& reader() const { return m_reader; }
     // Appends one of the program's own lines to the status log.
     void logLine(const QString& text);
 
@@ -178,6 +179,7 @@ class TForm1 : public QMainWindow
     // A download's rows reach the views at most ten times a second.
     void scheduleTableRefresh();
     void sendBytes(const std::uint8_t* bytes, int count);
+    bool connectedOrLogged(const QString& request);
     void showSettingsRecord(const SettingsRecord& record);
     // The eight alarm limits in the order of the settings record.
     std::array<QSpinBox*, 8> limitEdits() const;

@@ -81,7 +81,7 @@ void TForm1::btn_loadClick()
         return;
     applyChosenFileFolder(fileName);
     const FileBytes::Contents bytes = FileBytes::read(fileName);
-    MeasurementFile::load(m_table, bytes);
+    m_reader.tableOpened(MeasurementFile::load(m_table, bytes));
     refreshTable();
 }
 

@@ -40,18 +40,21 @@ void TForm1::btn_connectClick()
 
 void TForm1::ClientSocketConnect()
 {
+    m_reader.dropPartialReply();
     btn_connect->setText(QStringLiteral("Odpojit"));
     logLine(QStringLiteral("Připojeno"));
 }
 
 void TForm1::ClientSocketDisconnect()
 {
+    m_reader.dropPartialReply();
     btn_connect->setText(QStringLiteral("Connect"));
     logLine(QStringLiteral("Odpojeno"));
 }
 
 void TForm1::ClientSocketError(int& errorCode)
 {
+    m_reader.dropPartialReply();
     if (errorCode == kConnectionAborted) {
         logLine(QStringLiteral("Pripojeni uzavreno vzdalenym hostitelem"));
         btn_connect->setText(QStringLiteral("Připojit"));
@@ -96,14 +99,29 @@ void TForm1::btn_systimeClick()
     set_time->setTime(now.time());
 }
 
+// Without a connection nothing can be sent, and the log says so rather than
+// claiming the request went out.
+bool TForm1::connectedOrLogged(const QString& request)
+{
+    if (ClientSocket->isActive())
+        return true;
+    logLine(QStringLiteral("Nepřipojeno: požadavek (%1) nebyl odeslán").arg(request));
+    return false;
+}
+
 void TForm1::btb_loadsetClick()
 {
+    m_reader.dropPartialReply();
+    if (!connectedOrLogged(QStringLiteral("0xE5")))
+        return;
     sendBytes(&protocol::kRequestCodes[protocol::ReadConfiguration], 1);
     logLine(QStringLiteral("Odeslán požadavek (0xE5)"));
 }
 
 void TForm1::btn_savesetClick()
 {
+    if (!connectedOrLogged(QStringLiteral("0xE6")))
+        return;
     SettingsValues values;
     const QDate date = set_date->date();
     const QTime time = set_time->time();

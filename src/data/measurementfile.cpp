@@ -1,9 +1,11 @@
 #include "data/measurementfile.h"
 
 #include "data/measurementtable.h"
+#include "data/packedrow.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,7 +17,8 @@
 namespace
 {
 
-constexpr char kSeparator = ';';
+using MeasurementFile::kLineEnd;
+using MeasurementFile::kSeparator;
 
 // Lines are handed on in pieces of about this size, so that a large table
 // is written as it is built rather than held twice.
@@ -112,22 +115,63 @@ std::size_t skipLineBreak(std::string_view bytes, std::size_t pos)
     return pos + 1;
 }
 
+constexpr std::size_t kWideCopy = 16;
+
+// Writes each cell followed by ';'. Where both the row and the line have
+// kWideCopy bytes left, a short cell is copied as kWideCopy bytes at once and
+// the separator overwrites what came after it.
+char* copyCells(char* out, const std::uint8_t* from, const std::uint8_t* end,
+                const PackedRow::Lengths& lengths, bool slack)
+{
+    for (std::size_t n : lengths) {
+        if (slack && n <= kWideCopy && std::size_t(end - from) >= kWideCopy)
+            std::memcpy(out, from, kWideCopy);
+        else
+            PackedRow::copyExactly(out, from, n);
+        out[n] = kSeparator;
+        out += n + 1;
+        from += n;
+    }
+    return out;
+}
+
 } // namespace
 
 namespace MeasurementFile
 {
 
+std::size_t writeLine(const MeasurementTable& table, int row, char* out, std::size_t room)
+{
+    const std::uint8_t* packed = table.packedRow(row);
+    if (!packed) {
+        constexpr std::string_view kEmptyLine = ";;;;;;;;;;;\r\n";
+        static_assert(kEmptyLine.size() == MeasurementTable::kColumnCount + kLineEnd.size());
+        if (kEmptyLine.size() <= room)
+            std::memcpy(out, kEmptyLine.data(), kEmptyLine.size());
+        return kEmptyLine.size();
+    }
+    PackedRow::Lengths lengths;
+    std::size_t cellBytes;
+    const std::uint8_t* cells = packed + PackedRow::decodeShortLengths(packed, lengths, cellBytes);
+    const std::size_t size = cellBytes + MeasurementTable::kColumnCount + kLineEnd.size();
+    if (size > room)
+        return size;
+    out = copyCells(out, cells, cells + cellBytes, lengths, room - size >= kWideCopy);
+    std::memcpy(out, kLineEnd.data(), kLineEnd.size());
+    return size;
+}
+
 void serialize(const MeasurementTable& table, const std::function<void(std::string_view)>& write)
 {
     // A small table takes a buffer of about its own size, not a whole piece.
     // The room past a piece lets the table copy short cells in wide steps.
-    const std::size_t lineOverhead = std::size_t(MeasurementTable::kColumnCount) + 2;
+    const std::size_t lineOverhead = std::size_t(MeasurementTable::kColumnCount) + kLineEnd.size();
     std::size_t capacity =
         std::min(kChunkSize, table.cellBytes() + std::size_t(table.rowCount()) * lineOverhead) + kChunkSlack;
     auto chunk = std::make_unique_for_overwrite<char[]>(capacity);
     std::size_t used = 0;
     for (int row = 0; row < table.rowCount(); ++row) {
-        std::size_t size = table.writeLine(row, chunk.get() + used, capacity - used);
+        std::size_t size = writeLine(table, row, chunk.get() + used, capacity - used);
         if (size > capacity - used) {
             if (used > 0)
                 write(std::string_view(chunk.get(), used));
@@ -136,7 +180,7 @@ void serialize(const MeasurementTable& table, const std::function<void(std::stri
                 capacity = size + kChunkSlack;
                 chunk = std::make_unique_for_overwrite<char[]>(capacity);
             }
-            size = table.writeLine(row, chunk.get(), capacity);
+            size = writeLine(table, row, chunk.get(), capacity);
         }
         used += size;
         if (used >= kChunkSize) {
@@ -155,7 +199,7 @@ std::string serialize(const MeasurementTable& table)
     return out;
 }
 
-void load(MeasurementTable& table, std::string_view fileBytes)
+long long load(MeasurementTable& table, std::string_view fileBytes)
 {
     LineFields fields(fileBytes);
     long long lines = 0;
@@ -163,7 +207,8 @@ void load(MeasurementTable& table, std::string_view fileBytes)
         const auto row = static_cast<int>(lines);
         pos = skipLineBreak(fileBytes, loadLine(table, row, fileBytes, pos, fields));
     }
-    table.setRowBase(lines);
+    table.setRowCount(lines);
+    return lines;
 }
 
 } // namespace MeasurementFile

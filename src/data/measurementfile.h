@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,14 +13,23 @@ class MeasurementTable;
 namespace MeasurementFile
 {
 
+// Every cell's bytes followed by ';', then CR LF.
+inline constexpr char kSeparator = ';';
+inline constexpr std::string_view kLineEnd = "\r\n";
+
 std::string serialize(const MeasurementTable& table);
 // The same bytes, handed to write in pieces of about a megabyte.
 void serialize(const MeasurementTable& table, const std::function<void(std::string_view)>& write);
 
+// The row's line: returns the line's size and writes the line at out only
+// when it fits into room bytes; up to 16 bytes past the line, never past
+// room, may be overwritten too.
+std::size_t writeLine(const MeasurementTable& table, int row, char* out, std::size_t room);
+
 // Lines end at CR LF, LF or CR; a break at the very end adds no line. Field k
 // of line i goes into cell (k, i); text after a line's last ';' is dropped and
-// cells that no field reaches keep their texts. The row count and its base
-// become the number of lines (at least 1); the receive cursor stays.
-void load(MeasurementTable& table, std::string_view fileBytes);
+// cells that no field reaches keep their texts. The row count becomes the
+// number of lines (at least 1), which is returned.
+long long load(MeasurementTable& table, std::string_view fileBytes);
 
 } // namespace MeasurementFile

@@ -106,14 +106,14 @@ StreamReader::StreamReader(MeasurementTable& table) : m_table(table) {}
 void StreamReader::startDownload()
 {
     m_table.resetForDownload();
-    m_cellCarry.clear();
-    m_replyLength = 0;
+    m_state.startDownload();
 }
 
 ReadOutcome StreamReader::readEvent(const std::uint8_t* data, std::size_t n)
 {
     ReadOutcome out;
-    const bool configuration = m_replyLength > 0 || (n > 0 && data[0] == protocol::kConfigurationMarker);
+    const bool configuration =
+        m_state.replyLength > 0 || (n > 0 && data[0] == protocol::kConfigurationMarker);
     if (configuration)
         takeConfiguration(data, n, out);
     else if (n > 0)
@@ -140,18 +140,23 @@ void StreamReader::readData(const std::uint8_t* p, const std::uint8_t* end, LogL
             out = copyRun(out, run, text.size(), end);
             run = special + 1;
             if ((masks.lineFeed >> bit) & 1) {
+                if (text.ends_with('\r'))
+                    --out;
                 log.ends.push_back(static_cast<std::size_t>(out - logBase));
                 endRow(text);
-            } else if ((masks.discard >> bit) & 1) {
-                m_cellCarry.clear();
+                continue;
+            }
+            m_state.rowHasMarks = true;
+            if ((masks.discard >> bit) & 1) {
+                m_state.cellCarry.clear();
             } else {
                 endCell(text);
-                m_table.cursor().column = saturatingIncrement(m_table.cursor().column);
+                m_state.cursor.column = saturatingIncrement(m_state.cursor.column);
             }
         }
     }
     out = copyRun(out, run, std::size_t(end - run), end);
-    m_cellCarry.append(between(run, end));
+    m_state.cellCarry.append(between(run, end));
     log.text.resize(static_cast<std::size_t>(out - logBase));
 }
 
@@ -160,22 +165,23 @@ void StreamReader::readData(const std::uint8_t* p, const std::uint8_t* end, LogL
 // event are not looked at.
 void StreamReader::takeConfiguration(const std::uint8_t* data, std::size_t n, ReadOutcome& out)
 {
-    const std::size_t taken = std::min(n, m_reply.size() - m_replyLength);
-    std::copy_n(data, taken, m_reply.begin() + static_cast<std::ptrdiff_t>(m_replyLength));
-    m_replyLength += taken;
-    if (m_replyLength < m_reply.size())
+    auto& reply = m_state.reply;
+    const std::size_t taken = std::min(n, reply.size() - m_state.replyLength);
+    std::copy_n(data, taken, reply.begin() + static_cast<std::ptrdiff_t>(m_state.replyLength));
+    m_state.replyLength += taken;
+    if (m_state.replyLength < reply.size())
         return;
-    m_replyLength = 0;
+    m_state.replyLength = 0;
     out.logLines.append(kConfigurationLogLine);
-    out.settings = SettingsRecord::fromBytes(m_reply.data() + 1);
+    out.settings = SettingsRecord::fromBytes(reply.data() + 1);
 }
 
 // The cell's text is what was carried over from earlier read events plus
 // the run of text right before its end in this one.
 void StreamReader::endCell(std::string_view run)
 {
-    const std::string_view text = m_cellCarry.empty() ? run : joinCarriedText(run);
-    const int column = m_table.cursor().column;
+    const std::string_view text = m_state.cellCarry.empty() ? run : joinCarriedText(run);
+    const int column = m_state.cursor.column;
     if (column >= MeasurementTable::kColumnCount)
         return;
     if (m_cellCount == 0)
@@ -187,8 +193,8 @@ void StreamReader::endCell(std::string_view run)
 std::string_view StreamReader::joinCarriedText(std::string_view run)
 {
     storeCells();
-    m_joinedCell.assign(m_cellCarry).append(run);
-    m_cellCarry.clear();
+    m_joinedCell.assign(m_state.cellCarry).append(run);
+    m_state.cellCarry.clear();
     return m_joinedCell;
 }
 
@@ -196,29 +202,35 @@ void StreamReader::storeCells()
 {
     if (m_cellCount == 0)
         return;
-    m_table.setCells(m_table.cursor().row, m_firstCellColumn, m_cells.data(), m_cellCount);
+    m_table.setCells(m_state.cursor.row, m_firstCellColumn, m_cells.data(), m_cellCount);
     m_cellCount = 0;
 }
 
+// A carriage return right before the line feed belongs to the row's end (a
+// module that ends its rows with CR LF), not to its last cell: kept there, it
+// would split the row in two when a saved file is opened again.
 void StreamReader::endRow(std::string_view run)
 {
+    std::string& carry = m_state.cellCarry;
+    if (run.ends_with('\r'))
+        run.remove_suffix(1);
+    else if (run.empty() && carry.ends_with('\r'))
+        carry.pop_back();
+    const bool emptyLine = !m_state.rowHasMarks && run.empty() && carry.empty();
     endCell(run);
     storeCells();
-    auto& cursor = m_table.cursor();
+    auto& cursor = m_state.cursor;
     cursor.row = saturatingIncrement(cursor.row);
     cursor.column = 0;
-    m_table.countLineFeed();
+    m_state.rowHasMarks = false;
+    m_state.countLineFeed(emptyLine);
 }
 
-// The row count depends only on the line feeds since the last reset, never
-// on how the stream was cut into read events: N rows after a download leave
-// N rows, however they arrived, and an event without rows changes nothing.
 void StreamReader::finishEvent(LogLines& log)
 {
     storeCells();
-    const long long lineFeeds = m_table.lineFeedsSinceBase();
-    if (lineFeeds >= 1)
-        m_table.setRowCount(std::max<long long>(1, m_table.rowBase() + lineFeeds - 2));
+    if (const auto rows = m_state.rowCount())
+        m_table.setRowCount(*rows);
     if (log.openLength() > 0)
         log.ends.push_back(log.text.size());
 }

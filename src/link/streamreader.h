@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/measurementtable.h"
+#include "link/downloadstate.h"
 #include "link/loglines.h"
 #include "link/protocol.h"
 #include "link/settingsrecord.h"
@@ -34,6 +35,14 @@ class StreamReader
     // The download request: resets the table for a download and forgets the
     // cell text and any partial configuration reply.
     void startDownload();
+    // A configuration request was sent, or a connection opened or ended: a
+    // reply cut short before it must not mix with the next one.
+    void dropPartialReply() { m_state.dropPartialReply(); }
+    // A file was opened into the table, setting its row count to its lines.
+    void tableOpened(long long lines) { m_state.rebase(lines); }
+
+    const DownloadState& state() const { return m_state; }
+    DownloadState& state() { return m_state; }
 
     ReadOutcome readEvent(const std::uint8_t* data, std::size_t n);
 
@@ -47,8 +56,7 @@ class StreamReader
     void finishEvent(LogLines& log);
 
     MeasurementTable& m_table;
-    // The current cell's text received in earlier read events.
-    std::string m_cellCarry;
+    DownloadState m_state;
     // The carried text joined with its end, for the first cell of an event.
     std::string m_joinedCell;
     // Cells of the cursor row ended in this read event and not yet stored:
@@ -56,7 +64,4 @@ class StreamReader
     std::array<std::string_view, MeasurementTable::kColumnCount> m_cells;
     int m_firstCellColumn = 0;
     int m_cellCount = 0;
-    std::array<std::uint8_t, protocol::kConfigurationReplyLength> m_reply{};
-    // Bytes of a configuration reply received so far; 0 when none is pending.
-    std::size_t m_replyLength = 0;
 };

@@ -88,7 +88,7 @@ TEST_F(DataHandlers, openingReadsTheFileIntoTableAndGrid)
         << "cells no field reaches keep their texts";
     EXPECT_EQ(w.Grid1->model()->data(w.Grid1->model()->index(0, 10)).toString(), QStringLiteral("eleven"));
     EXPECT_EQ(w.Grid1->model()->rowCount(), 2);
-    EXPECT_EQ(w.table().cursor().row, 1);
+    EXPECT_EQ(w.reader().state().cursor.row, 1);
     EXPECT_TRUE(log().isEmpty());
 }
 

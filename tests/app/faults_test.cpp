@@ -153,10 +153,10 @@ TEST_P(Faults, theProgramKeepsWorkingAndLosesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Module, Faults,
     ::testing::Values(
-        // 40 complete rows then half a row: the row-count rule shows 39, the 40th waits for its successor.
+        // 40 complete rows then half a row: all 40 show, the half row does not.
         FaultCase{
-            "resetMidRow", {"--fault", "reset-mid-row", "--cut-after", "40"}, "Socket error: 10054", 39, 1},
-        FaultCase{"closeMidRow", {"--fault", "close-mid-row", "--cut-after", "40"}, "Odpojeno", 39, 1},
+            "resetMidRow", {"--fault", "reset-mid-row", "--cut-after", "40"}, "Socket error: 10054", 40, 1},
+        FaultCase{"closeMidRow", {"--fault", "close-mid-row", "--cut-after", "40"}, "Odpojeno", 40, 1},
         FaultCase{"oneBytePerEvent", {"--chunk", "1", "--pause", "0"}, "", kRows, 1},
         // No line feed arrives: the table keeps the download's empty first row.
         FaultCase{"tenMegabyteRow", {"--fault", "long-row"}, "", 1, 2, 10u << 20},

@@ -21,6 +21,8 @@ namespace
 {
 
 constexpr int kWaitMs = 10000;
+// Two emulators started a second apart must log the same readings.
+const std::string kClock = "30.04.08 13:39:53";
 
 class ModuleLink : public FormFixture
 {
@@ -48,8 +50,11 @@ class ModuleLink : public FormFixture
     void download(TForm1& w, int rows)
     {
         w.btn_receive->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.table().rowCount() == rows + 1; }, kWaitMs))
-            << "row count " << w.table().rowCount();
+        const auto ended = [&] {
+            const QStringList lines = log();
+            return w.table().rowCount() == rows + 1 && lines.last().isEmpty();
+        };
+        ASSERT_TRUE(QTest::qWaitFor(ended, kWaitMs)) << "row count " << w.table().rowCount();
     }
 };
 
@@ -79,8 +84,9 @@ TEST_F(ModuleLink, connectDownloadAndDisconnect)
 TEST_F(ModuleLink, aDownloadInOneByteChunksGivesTheSameTable)
 {
     std::string tables[2];
-    const std::vector<std::string> options[2] = {{"--rows", "40"},
-                                                 {"--rows", "40", "--chunk", "1", "--pause", "0"}};
+    const std::vector<std::string> options[2] = {
+        {"--rows", "40", "--clock", kClock},
+        {"--rows", "40", "--clock", kClock, "--chunk", "1", "--pause", "0"}};
     for (int i = 0; i < 2; ++i) {
         EmulatorProcess module(options[i]);
         ASSERT_NE(module.port(), 0);
@@ -176,13 +182,56 @@ TEST_F(ModuleLink, savingSettingsPutsEighteenBytesOnTheWire)
     EXPECT_EQ(bytes.toHex(' '), expected.toHex(' '));
 }
 
-TEST_F(ModuleLink, withoutConnectionDownloadDoesNothingButSettingsRequestsAreLogged)
+TEST_F(ModuleLink, withoutConnectionNoRequestClaimsToBeSent)
 {
     TForm1& w = openAt(1);
     w.btn_receive->click();
     w.btb_loadset->click();
     w.btn_saveset->click();
-    EXPECT_EQ(log(), (QStringList{"Odeslán požadavek (0xE5)", "Odeslán požadavek (0xE6)"}));
+    EXPECT_EQ(log(), (QStringList{"Nepřipojeno: požadavek (0xE5) nebyl odeslán",
+                                  "Nepřipojeno: požadavek (0xE6) nebyl odeslán"}));
+}
+
+TEST_F(ModuleLink, aReplyCutShortDoesNotMixIntoTheNextOne)
+{
+    EmulatorProcess module({"--rows", "5", "--fault", "short-reply"});
+    TForm1& w = openAt(module.port());
+    connectTo(w);
+    w.btb_loadset->click();
+    // The five bytes of the cut reply arrive; nothing shows them.
+    QTest::qWait(300);
+    EXPECT_FALSE(log().contains(QStringLiteral("Přijem konfiurace")));
+    w.set_ports->setCurrentIndex(0);
+    w.btb_loadset->click();
+    ASSERT_TRUE(waitForLog(QStringLiteral("Přijem konfiurace")));
+    QTest::qWait(100);
+    EXPECT_EQ(log().count(QStringLiteral("Přijem konfiurace")), 1);
+    EXPECT_EQ(w.set_ports->currentText(), QStringLiteral("4"));
+    EXPECT_EQ(w.set_interval->currentText(), QStringLiteral("10 s"));
+    for (QSpinBox* minimum : {w.set_t1min, w.set_t2min, w.set_t3min, w.set_t4min})
+        EXPECT_EQ(minimum->value(), -10);
+    for (QSpinBox* maximum : {w.set_t1max, w.set_t2max, w.set_t3max, w.set_t4max})
+        EXPECT_EQ(maximum->value(), 30);
+}
+
+TEST_F(ModuleLink, rowsEndedByCrLfGiveTheTableOfLineFeedsAndSurviveSaveAndOpen)
+{
+    std::string saved[2];
+    const std::vector<std::string> options[2] = {{"--rows", "30", "--clock", kClock},
+                                                 {"--rows", "30", "--clock", kClock, "--crlf"}};
+    for (int i = 0; i < 2; ++i) {
+        EmulatorProcess module(options[i]);
+        TForm1& w = openAt(module.port());
+        connectTo(w);
+        download(w, 30);
+        saved[i] = MeasurementFile::serialize(w.table());
+        destroy();
+    }
+    EXPECT_EQ(saved[1], saved[0]);
+    MeasurementTable reopened;
+    MeasurementFile::load(reopened, saved[1]);
+    EXPECT_EQ(reopened.rowCount(), 31);
+    EXPECT_EQ(MeasurementFile::serialize(reopened), saved[1]);
 }
 
 } // namespace

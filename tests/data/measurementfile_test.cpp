@@ -6,7 +6,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -87,9 +89,8 @@ TEST_P(MeasurementFileLoad, fieldsGoToTheirColumnsAndOtherCellsStay)
 {
     const LoadCase& c = GetParam();
     MeasurementTable table = oldTable();
-    MeasurementFile::load(table, c.bytes);
+    EXPECT_EQ(MeasurementFile::load(table, c.bytes), c.lines);
     EXPECT_EQ(table.rowCount(), std::max(c.lines, 1));
-    EXPECT_EQ(table.rowBase(), c.lines);
     for (std::size_t row = 0; row < c.rows.size(); ++row)
         EXPECT_EQ(rowOf(table, int(row)), c.rows[row]) << "row " << row;
 }
@@ -140,9 +141,9 @@ TEST(MeasurementFile, longLinesLoadAsThePlainRulesRead)
         for (std::size_t i = 0; i < length; ++i)
             bytes.push_back(next() % 8 == 0 ? alphabet[next() % sizeof alphabet] : char('c' + next() % 20));
         MeasurementTable table = oldTable();
-        MeasurementFile::load(table, bytes);
+        const long long lines = MeasurementFile::load(table, bytes);
         const std::vector<Row> expected = readPlainly(bytes);
-        ASSERT_EQ(table.rowBase(), int(expected.size())) << "round " << round;
+        ASSERT_EQ(lines, int(expected.size())) << "round " << round;
         for (std::size_t row = 0; row < expected.size(); ++row)
             ASSERT_EQ(rowOf(table, int(row)), expected[row]) << "round " << round << ", row " << row;
     }
@@ -169,14 +170,11 @@ TEST(MeasurementFile, savedTableLoadsBackWithRowCountAndAllColumns)
     const std::string bytes = MeasurementFile::serialize(saved);
 
     MeasurementTable loaded = oldTable();
-    loaded.cursor() = {7, 3};
     MeasurementFile::load(loaded, bytes);
 
     ASSERT_EQ(loaded.rowCount(), 4);
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(rowOf(loaded, row), rowOf(saved, row)) << "row " << row;
-    EXPECT_EQ(loaded.cursor().row, 7);
-    EXPECT_EQ(loaded.cursor().column, 3);
     EXPECT_EQ(MeasurementFile::serialize(loaded), bytes);
 }
 
@@ -238,5 +236,77 @@ TEST(MeasurementFile, largeTableSavesEveryLineAcrossPieces)
     ASSERT_EQ(saved.size(), expected.size());
     EXPECT_TRUE(saved == expected);
 }
+
+std::string bytesOf(std::size_t length, unsigned char first)
+{
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text.push_back(char(first + i));
+    return text;
+}
+
+std::vector<std::string> lengthsFrom(std::size_t first, unsigned char byte = 'a')
+{
+    std::vector<std::string> cells;
+    for (std::size_t length = first; cells.size() < 11; ++length)
+        cells.push_back(bytesOf(length, byte));
+    return cells;
+}
+
+struct LineCase {
+    const char* name;
+    std::vector<std::string> cells; // columns from 0; the rest stay empty
+};
+
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const LineCase kLineCases[] = {
+    {"neverWritten", {}},
+    {"onlyTheLastColumn", {"", "", "", "", "", "", "", "", "", "", "x"}},
+    {"oneToElevenBytes", lengthsFrom(1)},
+    {"sevenToSeventeenBytes", lengthsFrom(7)},
+    {"highBytes", lengthsFrom(1, 0x80)},
+    {"reading", {"30.04.08", "13:39:53", "21.5", "22.0", "-0.9", "21.1", "", "", "", "", ""}},
+    {"longCellsThenShortOnes", {bytesOf(17, 'A'), bytesOf(40, 0xC0), bytesOf(200, 0), "a", "bc", "", "def"}},
+    {"twoByteLengths", {bytesOf(128, 'k'), "", bytesOf(16'383, 'm'), bytesOf(16'384, 'n'), "z"}},
+    // A row this large is stored on its own, so its last cells end its allocation.
+    {"rowStoredOnItsOwn",
+     {bytesOf(300'000, 'L'), "1", "22", "333", "4444", "", "55555", "666666", "7", "88", "9"}},
+};
+
+class MeasurementFileLine : public testing::TestWithParam<LineCase>
+{
+};
+
+TEST_P(MeasurementFileLine, writesEveryCellWithItsSeparatorThenCrLf)
+{
+    const LineCase& c = GetParam();
+    MeasurementTable table;
+    std::vector<std::string_view> texts(c.cells.begin(), c.cells.end());
+    table.setCells(3, 0, texts.data(), int(texts.size()));
+    std::string expected;
+    for (std::size_t column = 0; column < 11; ++column)
+        expected += (column < c.cells.size() ? c.cells[column] : std::string()) + ";";
+    expected += "\r\n";
+    const std::size_t size = expected.size();
+
+    auto exact = std::make_unique<char[]>(size);
+    ASSERT_EQ(MeasurementFile::writeLine(table, 3, exact.get(), size), size);
+    EXPECT_EQ(std::string(exact.get(), size), expected);
+
+    std::string roomy(size + 100, '#');
+    ASSERT_EQ(MeasurementFile::writeLine(table, 3, roomy.data(), roomy.size()), size);
+    EXPECT_EQ(roomy.substr(0, size), expected);
+
+    std::string tooSmall(size - 1, '#');
+    EXPECT_EQ(MeasurementFile::writeLine(table, 3, tooSmall.data(), tooSmall.size()), size);
+    EXPECT_EQ(tooSmall, std::string(size - 1, '#'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MeasurementFileLine, testing::ValuesIn(kLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

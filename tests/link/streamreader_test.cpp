@@ -40,9 +40,10 @@ Lines linesOf(const ReadOutcome& out)
     return Lines(out.logLines.begin(), out.logLines.end());
 }
 
-Snapshot snapshot(const MeasurementTable& table)
+Snapshot snapshot(const MeasurementTable& table, const StreamReader& reader)
 {
-    Snapshot s{{}, table.rowCount(), table.cursor().row, table.cursor().column};
+    const DownloadState::Cursor& cursor = reader.state().cursor;
+    Snapshot s{{}, table.rowCount(), cursor.row, cursor.column};
     for (std::size_t row = 0; row < table.storedRowSlots(); ++row) {
         auto& cells = s.cells.emplace_back();
         for (int column = 0; column < table.columnCount(); ++column)
@@ -74,6 +75,9 @@ class Download
         }
         return lines;
     }
+
+    Snapshot snapshot() const { return ::snapshot(table, reader); }
+    const DownloadState::Cursor& cursor() const { return reader.state().cursor; }
 
     MeasurementTable table;
     StreamReader reader{table};
@@ -141,8 +145,8 @@ TEST_P(ReaderCase, storesCellsLogsRowsAndCountsRows)
     Download d;
     EXPECT_EQ(d.readAll({c.input}), c.log);
     EXPECT_EQ(d.table.rowCount(), c.rowCount);
-    EXPECT_EQ(d.table.cursor().row, c.cursorRow);
-    EXPECT_EQ(d.table.cursor().column, c.cursorColumn);
+    EXPECT_EQ(d.cursor().row, c.cursorRow);
+    EXPECT_EQ(d.cursor().column, c.cursorColumn);
     for (const Cell& cell : c.cells)
         EXPECT_EQ(d.table.cell(cell.column, cell.row), cell.text) << cell.column << "," << cell.row;
 }
@@ -150,11 +154,11 @@ TEST_P(ReaderCase, storesCellsLogsRowsAndCountsRows)
 INSTANTIATE_TEST_SUITE_P(
     StreamReader, ReaderCase,
     testing::Values(
-        StreamCase{"workedExample", "A;B#+C\n", 1, 2, 0, {"ABC"}, {{0, 1, "A"}, {1, 1, "B"}, {2, 1, "C"}}},
+        StreamCase{"workedExample", "A;B#+C\n", 2, 2, 0, {"ABC"}, {{0, 1, "A"}, {1, 1, "B"}, {2, 1, "C"}}},
         StreamCase{"discardKeepsRowText", "XY+Z;", 2, 1, 1, {"XYZ"}, {{0, 1, "Z"}}},
         StreamCase{"threeRowsInOneEvent",
                    "a;1\nb;2\nc;3\n",
-                   3,
+                   4,
                    4,
                    0,
                    {"a1", "b2", "c3"},
@@ -166,33 +170,41 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    {"a", "b", "c", ""},
                    {{0, 3, "c"}, {0, 4, ""}}},
-        StreamCase{"carriageReturnIsText", "a;b\r\n", 1, 2, 0, {"ab\r"}, {{1, 1, "b\r"}}},
+        StreamCase{"carriageReturnBeforeLineFeedEndsTheRow", "a;b\r\n", 2, 2, 0, {"ab"}, {{1, 1, "b"}}},
+        StreamCase{"carriageReturnElsewhereIsText",
+                   "a\r;\rb\r\r\n",
+                   2,
+                   2,
+                   0,
+                   {"a\r\rb\r"},
+                   {{0, 1, "a\r"}, {1, 1, "\rb\r"}}},
+        StreamCase{"closingLineEndedByCrLfIsNoRow", "a\r\n\r\n", 2, 3, 0, {"a", ""}, {{0, 1, "a"}}},
         StreamCase{"twoLineFeedsLogAnEmptyLine",
                    "a\n\nb\n",
-                   3,
+                   4,
                    4,
                    0,
                    {"a", "", "b"},
                    {{0, 1, "a"}, {0, 2, ""}, {0, 3, "b"}}},
         StreamCase{"lastRowWithoutLineFeedIsLoggedNotStored",
                    "a;b\nc;d",
-                   1,
+                   2,
                    2,
                    1,
                    {"ab", "cd"},
                    {{0, 2, "c"}, {1, 2, ""}}},
         StreamCase{
-            "separatorBeforeLineFeedLeavesEmptyLastCell", "a;\n", 1, 2, 0, {"a"}, {{0, 1, "a"}, {1, 1, ""}}},
+            "separatorBeforeLineFeedLeavesEmptyLastCell", "a;\n", 2, 2, 0, {"a"}, {{0, 1, "a"}, {1, 1, ""}}},
         StreamCase{"longCellsAreStoredAndLoggedWhole",
                    "a cell longer than sixteen bytes;and another one+kept part\nshort",
-                   1,
+                   2,
                    2,
                    0,
                    {"a cell longer than sixteen bytesand another onekept part", "short"},
                    {{0, 1, "a cell longer than sixteen bytes"}, {1, 1, "kept part"}}},
         StreamCase{"nulAndHighBytesAreText",
                    {"a\0\xE9;\n", 5},
-                   1,
+                   2,
                    2,
                    0,
                    {{"a\0\xE9", 3}},
@@ -203,7 +215,7 @@ TEST(StreamReader, rowsOverManyEventsCountAsInOneEvent)
 {
     Download d;
     d.readAll({"a;1\nb;2\n", "c;3\n"});
-    EXPECT_EQ(d.table.rowCount(), 3);
+    EXPECT_EQ(d.table.rowCount(), 4);
     EXPECT_EQ(d.table.cell(1, 2), "2");
 }
 
@@ -217,7 +229,7 @@ TEST(StreamReader, eventsWithoutLineFeedLeaveRowCount)
 TEST(StreamReader, rowCountNeverBelowOne)
 {
     Download d;
-    d.table.setRowBase(0);
+    d.reader.tableOpened(0);
     d.readAll({"\n"});
     EXPECT_EQ(d.table.rowCount(), 1);
 }
@@ -253,8 +265,8 @@ TEST(StreamReader, secondDownloadStoresFromRowOneAgain)
     d.reader.startDownload();
     d.readAll({"z\n"});
     EXPECT_EQ(d.table.cell(0, 1), "z");
-    EXPECT_EQ(d.table.rowCount(), 1);
-    EXPECT_EQ(d.table.cursor().row, 2);
+    EXPECT_EQ(d.table.rowCount(), 2);
+    EXPECT_EQ(d.cursor().row, 2);
 }
 
 // Whatever the cut, and also byte by byte, the table ends as if the stream
@@ -268,17 +280,20 @@ TEST(StreamReader, everySplitOfAStreamGivesTheSameTable)
     for (auto stream : streams) {
         Download whole;
         const std::string logText = joined(whole.readAll({stream}));
-        const Snapshot expected = snapshot(whole.table);
+        const Snapshot expected = whole.snapshot();
         for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
             Download split;
             const Lines lines = split.readAll({stream.substr(0, cut), stream.substr(cut)});
-            ASSERT_EQ(snapshot(split.table), expected) << stream << " cut at " << cut;
-            ASSERT_EQ(joined(lines), logText) << stream << " cut at " << cut;
+            ASSERT_EQ(split.snapshot(), expected) << stream << " cut at " << cut;
+            // A carriage return cut off from its line feed is logged with the first event's part.
+            const bool crLfCut = cut > 0 && stream.substr(cut - 1).starts_with("\r\n");
+            if (!crLfCut)
+                ASSERT_EQ(joined(lines), logText) << stream << " cut at " << cut;
         }
         Download bytewise;
         for (std::size_t i = 0; i < stream.size(); ++i)
             bytewise.readAll({stream.substr(i, 1)});
-        EXPECT_EQ(snapshot(bytewise.table), expected) << stream << " byte by byte";
+        EXPECT_EQ(bytewise.snapshot(), expected) << stream << " byte by byte";
     }
 }
 
@@ -286,7 +301,7 @@ TEST(StreamReader, configurationReplyIsShownAndTableUntouched)
 {
     Download d;
     d.readAll({"a\nb\nc\n"});
-    const Snapshot before = snapshot(d.table);
+    const Snapshot before = d.snapshot();
     const auto out = d.read(configurationReply(4, 30, 0xF6));
     EXPECT_EQ(linesOf(out), Lines{kConfigurationLine});
     ASSERT_TRUE(out.settings.has_value());
@@ -294,7 +309,7 @@ TEST(StreamReader, configurationReplyIsShownAndTableUntouched)
     EXPECT_EQ(out.settings->interval, 30);
     for (auto limit : out.settings->limits)
         EXPECT_EQ(limit, -10);
-    EXPECT_EQ(snapshot(d.table), before);
+    EXPECT_EQ(d.snapshot(), before);
 }
 
 TEST(StreamReader, bytesAfterConfigurationReplyAreIgnored)
@@ -305,7 +320,7 @@ TEST(StreamReader, bytesAfterConfigurationReplyAreIgnored)
     EXPECT_EQ(out.settings->ports, 2);
     EXPECT_EQ(linesOf(out), Lines{kConfigurationLine});
     EXPECT_EQ(d.table.cell(0, 1), "");
-    EXPECT_EQ(d.table.cursor().row, 1);
+    EXPECT_EQ(d.cursor().row, 1);
     d.readAll({"x;y\n"});
     EXPECT_EQ(d.table.cell(0, 1), "x");
 }
@@ -316,7 +331,7 @@ TEST(StreamReader, configurationReplyInPiecesIsShownOnceWhenComplete)
     for (std::size_t cut = 1; cut < protocol::kConfigurationReplyLength; ++cut) {
         Download d;
         d.readAll({"a\nb\n"});
-        const Snapshot before = snapshot(d.table);
+        const Snapshot before = d.snapshot();
         const auto first = d.read(std::string_view(reply).substr(0, cut));
         EXPECT_FALSE(first.settings.has_value()) << cut;
         EXPECT_TRUE(first.logLines.empty()) << cut;
@@ -325,7 +340,7 @@ TEST(StreamReader, configurationReplyInPiecesIsShownOnceWhenComplete)
         EXPECT_EQ(*rest.settings,
                   SettingsRecord::fromBytes(reinterpret_cast<const std::uint8_t*>(reply.data()) + 1));
         EXPECT_EQ(linesOf(rest), Lines{kConfigurationLine}) << cut;
-        EXPECT_EQ(snapshot(d.table), before) << cut;
+        EXPECT_EQ(d.snapshot(), before) << cut;
     }
 }
 
@@ -372,13 +387,47 @@ TEST(StreamReader, extraFieldsCostNoMemory)
     d.readAll({row, "\n"});
     EXPECT_EQ(d.table.cell(10, 1), "10");
     EXPECT_LT(d.table.cellBytes(), 100u);
-    EXPECT_EQ(d.table.cursor().row, 2);
+    EXPECT_EQ(d.cursor().row, 2);
 }
 
 TEST(StreamReader, receiveColumnSaturatesInsteadOfOverflowing)
 {
     Download d;
-    d.table.cursor().column = INT_MAX - 1;
+    d.reader.state().cursor.column = INT_MAX - 1;
     d.readAll({";;;#"});
-    EXPECT_EQ(d.table.cursor().column, INT_MAX);
+    EXPECT_EQ(d.cursor().column, INT_MAX);
+}
+
+// A download that ends after N complete rows, with or without the module's
+// closing empty line, shows all N; a row still arriving does not show.
+TEST(StreamReader, everyCompleteRowShowsWhereverTheStreamStops)
+{
+    const std::string rows = "01.05.26;a;\n01.05.26;b;\n01.05.26;c;\n";
+    for (const std::string& stream : {rows, rows + "\n", rows + "01.05.26;d", rows + "\r\n"}) {
+        Download d;
+        d.readAll({stream});
+        EXPECT_EQ(d.table.rowCount(), 4) << stream;
+        EXPECT_EQ(d.table.cell(1, 3), "c") << stream;
+    }
+}
+
+TEST(StreamReader, carriageReturnSplitFromItsLineFeedStillEndsTheRow)
+{
+    Download d;
+    d.readAll({"a;b\r", "\nc\r", "\n"});
+    EXPECT_EQ(d.table.cell(1, 1), "b");
+    EXPECT_EQ(d.table.cell(0, 2), "c");
+    EXPECT_EQ(d.table.rowCount(), 3);
+}
+
+TEST(StreamReader, partialReplyIsDroppedOnRequest)
+{
+    Download d;
+    d.read(configurationReply(1, 5, 0).substr(0, 5));
+    d.reader.dropPartialReply();
+    const auto out = d.read(configurationReply(4, 30, 0xF6));
+    ASSERT_TRUE(out.settings.has_value());
+    EXPECT_EQ(out.settings->ports, 4);
+    EXPECT_EQ(out.settings->interval, 30);
+    EXPECT_EQ(out.settings->limits[7], -10);
 }

@@ -92,6 +92,17 @@ TEST(Emulator, e9FirstPutsTheMarkerBeforeTheStream)
     EXPECT_EQ(count(stream, '\n'), 4u);
 }
 
+TEST(Emulator, shortReplyCutsOnlyTheFirstConfigurationReply)
+{
+    EmulatorProcess emulator({"--fault", "short-reply"});
+    LoopbackClient client(emulator.port());
+    client.send(ReadConfig + ReadConfig);
+    const std::string replies = client.readUntil([](const std::string& r) { return r.size() >= 5 + 17; });
+    ASSERT_EQ(replies.size(), 5u + 17u);
+    EXPECT_EQ(uint8_t(replies[0]), 0xE9);
+    EXPECT_EQ(uint8_t(replies[5]), 0xE9);
+}
+
 TEST(Emulator, silentEmulatorAnswersNothingAndClosesAfterTheClient)
 {
     EmulatorProcess emulator({"--fault", "silent"});

@@ -120,6 +120,7 @@ void Connection::answer(const Request& request)
         logRequest(ReadConfigCode);
         if (answering())
             m_outbox.push(configReply());
+        m_configReplies += m_options.fault == Fault::ShortReply;
         return;
     case Request::Kind::WriteSettings:
         logLine("request 0xE6: " + ModuleSettings::describe(request.record));
@@ -147,7 +148,10 @@ void Connection::logRequest(uint8_t code) const
 std::string Connection::configReply() const
 {
     const ModuleSettings::Record record = m_settings.record();
-    return std::string(1, char(ConfigReplyMarker)) + std::string(record.begin(), record.end());
+    const std::string reply =
+        std::string(1, char(ConfigReplyMarker)) + std::string(record.begin(), record.end());
+    const bool cutShort = m_options.fault == Fault::ShortReply && m_configReplies == 0;
+    return cutShort ? reply.substr(0, 5) : reply;
 }
 
 void Connection::sendAnswers(Clock::time_point now)

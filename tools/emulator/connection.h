@@ -58,6 +58,8 @@ class Connection
     const Options& m_options;
     ModuleSettings& m_settings;
     const ReadingLog& m_log;
+    // Answers to 0xE5 on this connection so far.
+    int m_configReplies = 0;
     RequestParser m_parser;
     Outbox m_outbox;
     State m_state = State::Open;

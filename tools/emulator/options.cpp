@@ -41,6 +41,7 @@ const char* const UsageText =
     "                       e9-first          the download starts with the byte 0xE9\n"
     "                       silent            requests are read but never answered\n"
     "                       no-read           nothing is read from the client\n"
+    "                       short-reply       the first answer to 0xE5 stops after 5 bytes\n"
     "  --cut-after N      complete rows sent before a *-mid-row cut (default rows/2)\n"
     "  --help             print this text\n";
 
@@ -67,6 +68,7 @@ std::optional<Fault> parseFault(const std::string& name)
         {"e9-first", Fault::E9First},
         {"silent", Fault::Silent},
         {"no-read", Fault::NoRead},
+        {"short-reply", Fault::ShortReply},
         {"none", Fault::None},
     };
     const auto it = names.find(name);

@@ -20,6 +20,7 @@ enum class Fault {
     E9First,        // answer to 0xE0 starts with the byte 0xE9
     Silent,         // requests are read but never answered
     NoRead,         // nothing is ever read from the client
+    ShortReply,     // the first answer to 0xE5 is 0xE9 and four bytes; later ones are whole
 };
 
 struct Options {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "link/protocol.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What a download keeps between read events: where the next cell goes, the
+// parts of a cell and of a configuration reply that have not ended yet, and
+// what the table's row count is counted from.
+class DownloadState
+{
+  public:
+    // Where the reader stores the next cell. It outlives read events and
+    // only a download request resets it; opening a file leaves it alone.
+    struct Cursor {
+        int row = 1;
+        int column = 0;
+    };
+
+    Cursor cursor;
+    // The current cell's text received in earlier read events.
+    std::string cellCarry;
+    // The current row had a separator or a discard byte: it is no empty line.
+    bool rowHasMarks = false;
+    // A configuration reply received in part; replyLength is 0 when none is pending.
+    std::array<std::uint8_t, protocol::kConfigurationReplyLength> reply{};
+    std::size_t replyLength = 0;
+
+    // The download request: cursor to row 1, column 0, rows counted from the
+    // two the reset table shows, and nothing pending.
+    void startDownload();
+    // The table's row count was set to a file's number of lines.
+    void rebase(long long lines);
+    void dropPartialReply() { replyLength = 0; }
+    // A line feed ended a row; an empty line is one with no byte before its
+    // line feed but a carriage return.
+    void countLineFeed(bool emptyLine);
+
+    // The table's row count after the line feeds so far; none while no line
+    // feed arrived since the download request or the opening of a file.
+    std::optional<long long> rowCount() const;
+
+  private:
+    long long m_rowBase = 2;
+    long long m_lineFeeds = 0;
+    bool m_lastLineEmpty = false;
+};
