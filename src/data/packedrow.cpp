@@ -40,7 +40,8 @@ void pack(Cells cells, std::uint8_t* out)
     for (auto text : cells)
         out = encodeVarint(out, text.size());
     for (auto text : cells) {
-        copyExactly(reinterpret_cast<char*>(out), reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        copyExactly(reinterpret_cast<char*>(out), reinterpret_cast<const std::uint8_t*>(text.data()),
+                    text.size());
         out += text.size();
     }
 }

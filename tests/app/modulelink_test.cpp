@@ -56,6 +56,20 @@ class ModuleLink : public FormFixture
         };
         ASSERT_TRUE(QTest::qWaitFor(ended, kWaitMs)) << "row count " << w.table().rowCount();
     }
+
+    // What a save writes after a whole download from an emulator started with these switches.
+    std::string savedDownload(std::vector<std::string> switches, int rows)
+    {
+        switches.insert(switches.end(), {"--clock", kClock});
+        EmulatorProcess module(switches);
+        EXPECT_NE(module.port(), 0);
+        TForm1& w = openAt(module.port());
+        connectTo(w);
+        download(w, rows);
+        const std::string saved = MeasurementFile::serialize(w.table());
+        destroy();
+        return saved;
+    }
 };
 
 TEST_F(ModuleLink, connectDownloadAndDisconnect)
@@ -83,20 +97,9 @@ TEST_F(ModuleLink, connectDownloadAndDisconnect)
 
 TEST_F(ModuleLink, aDownloadInOneByteChunksGivesTheSameTable)
 {
-    std::string tables[2];
-    const std::vector<std::string> options[2] = {
-        {"--rows", "40", "--clock", kClock},
-        {"--rows", "40", "--clock", kClock, "--chunk", "1", "--pause", "0"}};
-    for (int i = 0; i < 2; ++i) {
-        EmulatorProcess module(options[i]);
-        ASSERT_NE(module.port(), 0);
-        TForm1& w = openAt(module.port());
-        connectTo(w);
-        download(w, 40);
-        tables[i] = MeasurementFile::serialize(w.table());
-        destroy();
-    }
-    EXPECT_EQ(tables[0], tables[1]);
+    const std::string whole = savedDownload({"--rows", "40"}, 40);
+    const std::string byteByByte = savedDownload({"--rows", "40", "--chunk", "1", "--pause", "0"}, 40);
+    EXPECT_EQ(byteByByte, whole);
 }
 
 TEST_F(ModuleLink, nothingListeningLogsTheSocketErrorOnly)
@@ -216,22 +219,13 @@ TEST_F(ModuleLink, aReplyCutShortDoesNotMixIntoTheNextOne)
 
 TEST_F(ModuleLink, rowsEndedByCrLfGiveTheTableOfLineFeedsAndSurviveSaveAndOpen)
 {
-    std::string saved[2];
-    const std::vector<std::string> options[2] = {{"--rows", "30", "--clock", kClock},
-                                                 {"--rows", "30", "--clock", kClock, "--crlf"}};
-    for (int i = 0; i < 2; ++i) {
-        EmulatorProcess module(options[i]);
-        TForm1& w = openAt(module.port());
-        connectTo(w);
-        download(w, 30);
-        saved[i] = MeasurementFile::serialize(w.table());
-        destroy();
-    }
-    EXPECT_EQ(saved[1], saved[0]);
+    const std::string lineFeeds = savedDownload({"--rows", "30"}, 30);
+    const std::string crLf = savedDownload({"--rows", "30", "--crlf"}, 30);
+    EXPECT_EQ(crLf, lineFeeds);
     MeasurementTable reopened;
-    MeasurementFile::load(reopened, saved[1]);
+    MeasurementFile::load(reopened, crLf);
     EXPECT_EQ(reopened.rowCount(), 31);
-    EXPECT_EQ(MeasurementFile::serialize(reopened), saved[1]);
+    EXPECT_EQ(MeasurementFile::serialize(reopened), crLf);
 }
 
 } // namespace
