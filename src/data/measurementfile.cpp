@@ -41,6 +41,15 @@ class LineFields
 
     std::size_t fieldStart() const { return m_fieldStart; }
 
+    // A separator that ends a field with no quotes around it: the wide scan
+    // stops at the first '"' of a line.
+    void plainSeparatorAt(std::size_t pos)
+    {
+        if (m_count < MeasurementTable::kColumnCount)
+            m_fields[std::size_t(m_count++)] = m_bytes.substr(m_fieldStart, pos - m_fieldStart);
+        m_fieldStart = pos + 1;
+    }
+
     void separatorAt(std::size_t pos)
     {
         closeField(pos);
@@ -145,7 +154,7 @@ std::size_t scanWide(std::string_view bytes, std::size_t pos, LineFields& fields
         if (stops != 0)
             separators &= (stops & (0u - stops)) - 1; // only those before the first stop
         for (; separators != 0; separators &= separators - 1)
-            fields.separatorAt(pos + std::size_t(__builtin_ctz(separators)));
+            fields.plainSeparatorAt(pos + std::size_t(__builtin_ctz(separators)));
         if (stops != 0)
             return pos + std::size_t(__builtin_ctz(stops));
     }
