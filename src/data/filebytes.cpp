@@ -36,6 +36,11 @@ constexpr int kPipeWaitMs = 1000;
         QStringLiteral("%1 %2: %3").arg(what, QFileInfo(path).absoluteFilePath(), reason).toStdString());
 }
 
+QString cannotSave()
+{
+    return QStringLiteral("Soubor nelze uložit");
+}
+
 QString noReader()
 {
     return QStringLiteral("z roury nikdo nečte");
@@ -55,8 +60,7 @@ int openRegularFile(const QString& what, const QString& path, std::size_t larges
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throwFileError(what, path, qt_error_string(errno));
-    struct stat status {
-    };
+    struct stat status = {};
     QString refusal;
     if (::fstat(fd, &status) != 0)
         refusal = qt_error_string(errno);
@@ -168,19 +172,17 @@ Writer::Writer(const QString& path) : m_path(path)
 // at once. A device is written as it always was, waiting on each write.
 void Writer::openInPlace()
 {
-    const QString what = QStringLiteral("Soubor nelze uložit");
     const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throwFileError(what, m_path, errno == ENXIO ? noReader() : qt_error_string(errno));
-    struct stat status {
-    };
+        throwFileError(cannotSave(), m_path, errno == ENXIO ? noReader() : qt_error_string(errno));
+    struct stat status = {};
     m_pipe = ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
     if (!m_pipe)
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto file = std::make_unique<QFile>();
     if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        throwFileError(what, m_path, file->errorString());
+        throwFileError(cannotSave(), m_path, file->errorString());
     }
     m_file = std::move(file);
 }
@@ -192,7 +194,7 @@ void Writer::append(std::string_view bytes)
     if (m_pipe) {
         const QString reason = writeToPipe(m_file->handle(), bytes);
         if (!reason.isEmpty())
-            throwFileError(QStringLiteral("Soubor nelze uložit"), m_path, reason);
+            throwFileError(cannotSave(), m_path, reason);
     } else if (m_file->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
         fail();
     }
@@ -233,7 +235,7 @@ void Writer::fail()
     const QString reason = m_file->errorString();
     if (auto* saveFile = qobject_cast<QSaveFile*>(m_file.get()))
         saveFile->cancelWriting();
-    throwFileError(QStringLiteral("Soubor nelze uložit"), m_path, reason);
+    throwFileError(cannotSave(), m_path, reason);
 }
 
 void write(const QString& path, std::string_view bytes)
