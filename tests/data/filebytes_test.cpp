@@ -4,10 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -121,25 +120,26 @@ TEST(FileBytes, writeToAPipeReachesItsReaderOrFails)
     const std::string sent = joined(pieces());
     EXPECT_TRUE(fails([&] { FileBytes::write(pipe, sent); }, "z roury nikdo nečte"));
 
+    // The read end is opened first, so that the writer finds a reader at once;
+    // the reader then waits for bytes until the writer closes.
+    const int readEnd = ::open(pipe.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(readEnd, 0);
+    ASSERT_EQ(::fcntl(readEnd, F_SETFL, 0), 0);
     std::string received;
-    std::thread reader([&] {
-        std::ifstream in(pipe.toStdString(), std::ios::binary);
-        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    });
-    const auto writeOnceReaderIsThere = [&] {
-        for (;;) {
-            try {
-                FileBytes::Writer writer(pipe);
-                writer.append(sent);
-                writer.commit();
-                return;
-            } catch (const std::runtime_error&) {
-                std::this_thread::yield(); // the reader has not opened its end yet
-            }
-        }
-    };
-    writeOnceReaderIsThere();
-    reader.join();
+    {
+        std::optional<FileBytes::Writer> writer;
+        ASSERT_NO_THROW(writer.emplace(pipe));
+        std::thread reader([&] {
+            char buffer[65536];
+            for (ssize_t got; (got = ::read(readEnd, buffer, sizeof buffer)) > 0;)
+                received.append(buffer, std::size_t(got));
+        });
+        EXPECT_NO_THROW(writer->append(sent));
+        EXPECT_NO_THROW(writer->commit());
+        writer.reset();
+        reader.join();
+    }
+    ::close(readEnd);
     EXPECT_TRUE(received == sent);
 
     const int idle = ::open(pipe.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
