@@ -1,7 +1,8 @@
 // Opening any bytes as a measurement file, into an empty table and into one
 // that already holds a file. Field k of line i goes to cell (k, i), cells no
 // field reaches keep their texts, the row count is the number of lines, and
-// what is then saved opens again to the same table.
+// what is then saved opens again to the same table when no cell holds ';'
+// or begins with '"'.
 #include "fuzzcheck.h"
 #include "tablesnapshot.h"
 #include "textlines.h"
@@ -21,12 +22,52 @@ namespace
 
 constexpr int kColumns = MeasurementTable::kColumnCount;
 
-// The texts before each ';' of a line; what follows the last one is dropped.
-std::vector<std::string_view> lineFields(std::string_view line)
+// Whether field is '"', then text in which every '"' is doubled, then '"'.
+bool isQuoted(std::string_view field)
 {
-    std::vector<std::string_view> fields;
-    for (std::size_t end; (end = line.find(';')) != std::string_view::npos; line.remove_prefix(end + 1))
-        fields.push_back(line.substr(0, end));
+    if (field.size() < 2 || field.front() != '"' || field.back() != '"')
+        return false;
+    const std::string_view inner = field.substr(1, field.size() - 2);
+    for (std::size_t pos = 0; pos < inner.size(); ++pos) {
+        if (inner[pos] == '"' && (pos + 1 == inner.size() || inner[++pos] != '"'))
+            return false;
+    }
+    return true;
+}
+
+std::string unquoted(std::string_view field)
+{
+    std::string text;
+    for (std::size_t pos = 1; pos + 1 < field.size(); ++pos) {
+        text.push_back(field[pos]);
+        pos += field[pos] == '"' ? 1 : 0;
+    }
+    return text;
+}
+
+// A line's fields: each ends at a ';' or, when anything is left, at the
+// line's end. A field is the shortest stretch up to such an end that is
+// quoted, or else the text up to the next ';'.
+std::vector<std::string> lineFields(std::string_view line)
+{
+    std::vector<std::string> fields;
+    while (!line.empty()) {
+        std::size_t end = line.find(';');
+        if (line.front() == '"') {
+            std::size_t candidate = 0;
+            do {
+                candidate = std::min(line.find(';', candidate + 1), line.size());
+            } while (candidate < line.size() && !isQuoted(line.substr(0, candidate)));
+            if (isQuoted(line.substr(0, candidate))) {
+                fields.push_back(unquoted(line.substr(0, candidate)));
+                line.remove_prefix(std::min(line.size(), candidate + 1));
+                continue;
+            }
+        }
+        end = std::min(end, line.size());
+        fields.emplace_back(line.substr(0, end));
+        line.remove_prefix(std::min(line.size(), end + 1));
+    }
     return fields;
 }
 
@@ -43,8 +84,8 @@ void checkOpened(const TableSnapshot& before, const MeasurementTable& table, std
     FUZZ_CHECK(std::size_t(table.rowCount()) == std::max<std::size_t>(1, lines.size()));
     const std::size_t rows = std::max({before.rows.size(), lines.size(), table.storedRowSlots()});
     for (std::size_t row = 0; row < rows; ++row) {
-        const std::vector<std::string_view> fields =
-            row < lines.size() ? lineFields(lines[row]) : std::vector<std::string_view>{};
+        const std::vector<std::string> fields =
+            row < lines.size() ? lineFields(lines[row]) : std::vector<std::string>{};
         for (int column = 0; column < kColumns; ++column) {
             const std::string_view expected = std::size_t(column) < fields.size()
                                                   ? fields[std::size_t(column)]
@@ -62,18 +103,31 @@ void open(MeasurementTable& table, std::string_view bytes)
     checkOpened(before, table, bytes);
 }
 
-// No cell that opening stores holds ';', CR or LF, so saving and opening
-// again gives back every shown cell, and the saved bytes.
+// Saving writes every shown cell followed by ';', each line followed by CR
+// LF (opening stores no CR or LF). When no cell holds ';' or begins with
+// '"', opening the saved file gives back every shown cell, and the saved
+// bytes.
 void checkSaveAndOpen(const MeasurementTable& table)
 {
     const std::string saved = MeasurementFile::serialize(table);
     const auto rows = std::size_t(table.rowCount());
-    FUZZ_CHECK(std::size_t(std::count(saved.begin(), saved.end(), ';')) == rows * kColumns);
+    std::size_t separatorsInCells = 0;
+    bool plain = true;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        for (const std::string_view cell : table.row(row)) {
+            separatorsInCells += std::size_t(std::count(cell.begin(), cell.end(), ';'));
+            plain = plain && !cell.starts_with('"') && cell.find(';') == std::string_view::npos;
+        }
+    }
+    FUZZ_CHECK(std::size_t(std::count(saved.begin(), saved.end(), ';')) ==
+               rows * kColumns + separatorsInCells);
     FUZZ_CHECK(std::size_t(std::count(saved.begin(), saved.end(), '\n')) == rows);
     FUZZ_CHECK(std::size_t(std::count(saved.begin(), saved.end(), '\r')) == rows);
     FUZZ_CHECK(saved.ends_with("\r\n"));
     MeasurementTable reopened;
-    MeasurementFile::load(reopened, saved);
+    open(reopened, saved);
+    if (!plain)
+        return;
     FUZZ_CHECK(reopened.rowCount() == table.rowCount());
     for (int row = 0; row < table.rowCount(); ++row)
         FUZZ_CHECK(reopened.row(row) == table.row(row));

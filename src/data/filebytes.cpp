@@ -1,15 +1,20 @@
 #include "data/filebytes.h"
 
+#include "data/memorybound.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
-#include <stdexcept>
-
-#ifdef __linux__
 #include <fcntl.h>
-#endif
+#include <poll.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace FileBytes
 {
@@ -22,10 +27,86 @@ constexpr std::size_t kChunkSize = 65536;
 // Less than this written since the last start is left for commit() to sync.
 constexpr qint64 kWritebackStep = qint64(1) << 20;
 
+// How long a full pipe's reader has to take something before a save gives up.
+constexpr int kPipeWaitMs = 1000;
+
 [[noreturn]] void throwFileError(const QString& what, const QString& path, const QString& reason)
 {
     throw std::runtime_error(
         QStringLiteral("%1 %2: %3").arg(what, QFileInfo(path).absoluteFilePath(), reason).toStdString());
+}
+
+QString cannotSave()
+{
+    return QStringLiteral("Soubor nelze uložit");
+}
+
+QString noReader()
+{
+    return QStringLiteral("z roury nikdo nečte");
+}
+
+QString tooLarge(std::size_t size, std::size_t largest)
+{
+    const QLocale locale;
+    return QStringLiteral("je příliš velký (%1, otevřít lze nejvýše %2)")
+        .arg(locale.formattedDataSize(qint64(size)), locale.formattedDataSize(qint64(largest)));
+}
+
+// Opened without waiting: a FIFO with no writer would otherwise hold the
+// window until one came. Only a regular file has an end that can be trusted.
+int openRegularFile(const QString& what, const QString& path, std::size_t largest)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throwFileError(what, path, qt_error_string(errno));
+    struct stat status = {};
+    QString refusal;
+    if (::fstat(fd, &status) != 0)
+        refusal = qt_error_string(errno);
+    else if (S_ISDIR(status.st_mode))
+        refusal = QStringLiteral("je to složka");
+    else if (!S_ISREG(status.st_mode))
+        refusal = QStringLiteral("není běžný soubor");
+    else if (std::uintmax_t(status.st_size) > largest)
+        refusal = tooLarge(std::size_t(status.st_size), largest);
+    if (refusal.isEmpty())
+        return fd;
+    ::close(fd);
+    throwFileError(what, path, refusal);
+}
+
+// Writes what a pipe takes; when it is full, its reader gets kPipeWaitMs to
+// take something. SIGPIPE is held back: a reader that went away fails the
+// save instead of ending the program.
+QString writeToPipe(int fd, std::string_view bytes)
+{
+    sigset_t pipeSignal;
+    sigset_t previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    QString reason;
+    while (!bytes.empty() && reason.isEmpty()) {
+        const ssize_t sent = ::write(fd, bytes.data(), bytes.size());
+        if (sent >= 0) {
+            bytes.remove_prefix(std::size_t(sent));
+            continue;
+        }
+        const int error = errno;
+        if (error == EAGAIN) {
+            pollfd writable{fd, POLLOUT, 0};
+            if (::poll(&writable, 1, kPipeWaitMs) == 0)
+                reason = noReader();
+        } else if (error != EINTR) {
+            reason = error == EPIPE ? noReader() : qt_error_string(error);
+        }
+    }
+    const timespec now{};
+    while (::sigtimedwait(&pipeSignal, nullptr, &now) > 0) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return reason;
 }
 
 } // namespace
@@ -43,11 +124,14 @@ void Contents::reserve(std::size_t capacity)
 
 Contents read(const QString& path)
 {
+    return read(path, MemoryBound::bytes());
+}
+
+Contents read(const QString& path, std::size_t largest)
+{
     const QString what = QStringLiteral("Soubor nelze otevřít");
-    QFile file(path);
-    if (QFileInfo(path).isDir())
-        throwFileError(what, path, QStringLiteral("je to složka"));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!file.open(openRegularFile(what, path, largest), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throwFileError(what, path, file.errorString());
     Contents contents;
     // Read straight into the result: a large file is not held twice.
@@ -59,9 +143,11 @@ Contents read(const QString& path)
             throwFileError(what, path, file.errorString());
         contents.m_size = std::size_t(got);
     }
-    // Devices and pipes report no size, and a file may have grown; read what they give.
+    // The file may have grown since; read what it gives, within the bound.
     char chunk[kChunkSize];
     for (qint64 got; (got = file.read(chunk, sizeof chunk)) > 0;) {
+        if (contents.m_size + std::size_t(got) > largest)
+            throwFileError(what, path, tooLarge(contents.m_size + std::size_t(got), largest));
         contents.reserve(std::max(2 * contents.m_capacity, contents.m_size + std::size_t(got)));
         std::memcpy(contents.m_bytes.get() + contents.m_size, chunk, std::size_t(got));
         contents.m_size += std::size_t(got);
@@ -73,20 +159,45 @@ Writer::Writer(const QString& path) : m_path(path)
 {
     const QFileInfo target(path);
     // Renaming a new file over a device would replace the device.
-    if (target.exists() && !target.isFile() && !target.isDir())
-        m_file = std::make_unique<QFile>(path);
-    else
-        m_file = std::make_unique<QSaveFile>(path);
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        openInPlace();
+        return;
+    }
+    m_file = std::make_unique<QSaveFile>(path);
     if (!m_file->open(QIODevice::WriteOnly))
         fail();
+}
+
+// A FIFO is opened without waiting for a reader: with none, opening fails
+// at once. A device is written as it always was, waiting on each write.
+void Writer::openInPlace()
+{
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throwFileError(cannotSave(), m_path, errno == ENXIO ? noReader() : qt_error_string(errno));
+    struct stat status = {};
+    m_pipe = ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
+    if (!m_pipe)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throwFileError(cannotSave(), m_path, file->errorString());
+    }
+    m_file = std::move(file);
 }
 
 Writer::~Writer() = default;
 
 void Writer::append(std::string_view bytes)
 {
-    if (m_file->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+    if (m_pipe) {
+        const QString reason = writeToPipe(m_file->handle(), bytes);
+        if (!reason.isEmpty())
+            throwFileError(cannotSave(), m_path, reason);
+    } else if (m_file->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
         fail();
+    }
     m_written += qint64(bytes.size());
     startWriteback();
 }
@@ -124,7 +235,7 @@ void Writer::fail()
     const QString reason = m_file->errorString();
     if (auto* saveFile = qobject_cast<QSaveFile*>(m_file.get()))
         saveFile->cancelWriting();
-    throwFileError(QStringLiteral("Soubor nelze uložit"), m_path, reason);
+    throwFileError(cannotSave(), m_path, reason);
 }
 
 void write(const QString& path, std::string_view bytes)

@@ -23,7 +23,7 @@ class Contents
     operator std::string_view() const { return view(); }
 
   private:
-    friend Contents read(const QString& path);
+    friend Contents read(const QString& path, std::size_t largest);
     void reserve(std::size_t capacity);
 
     PopulatedMemory::Bytes m_bytes;
@@ -31,12 +31,16 @@ class Contents
     std::size_t m_capacity = 0;
 };
 
+// Reads a regular file of at most MemoryBound::bytes(); anything else, a
+// device or a pipe, is refused without waiting for it.
 Contents read(const QString& path);
+Contents read(const QString& path, std::size_t largest);
 
 // Writes a file in pieces. The file of that name is replaced only by
 // commit(), once everything is written: a write that fails, or a writer
 // dropped without commit, leaves an existing file as it was. A device or
-// pipe is written in place.
+// pipe is written in place; a pipe without a reader, or whose reader takes
+// nothing for a second, fails rather than waits.
 class Writer
 {
   public:
@@ -47,12 +51,14 @@ class Writer
 
   private:
     [[noreturn]] void fail();
+    void openInPlace();
     void startWriteback();
 
     QString m_path;
     std::unique_ptr<QFileDevice> m_file;
     qint64 m_written = 0;
     qint64 m_writebackStarted = 0;
+    bool m_pipe = false;
 };
 
 void write(const QString& path, std::string_view bytes);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #ifdef __SSE2__
@@ -37,14 +39,44 @@ class LineFields
     {
         m_count = 0;
         m_fieldStart = lineStart;
+        m_quoted = false;
     }
 
-    // Text after the line's last separator is no field.
-    void separatorAt(std::size_t pos)
+    std::size_t fieldStart() const { return m_fieldStart; }
+
+    // A separator that ends a field with no quotes around it: the wide scan
+    // stops at the first '"' of a line.
+    void plainSeparatorAt(std::size_t pos)
     {
         if (m_count < MeasurementTable::kColumnCount)
             m_fields[std::size_t(m_count++)] = m_bytes.substr(m_fieldStart, pos - m_fieldStart);
         m_fieldStart = pos + 1;
+    }
+
+    void separatorAt(std::size_t pos)
+    {
+        closeField(pos);
+        m_fieldStart = pos + 1;
+    }
+
+    // Text after the line's last separator, other than nothing, is one more
+    // field: a spreadsheet writes separators between cells, not after each.
+    void lineEndAt(std::size_t pos)
+    {
+        if (pos > m_fieldStart)
+            closeField(pos);
+    }
+
+    // At a '"' that opens a field: when the field also ends with '"', its
+    // text is what the quotes enclose, and the position of the closing quote
+    // is returned; otherwise the quote is text and `open` is returned.
+    std::size_t quoteAt(std::size_t open)
+    {
+        const std::size_t close = closingQuote(m_bytes, open);
+        if (close == open)
+            return open;
+        m_quoted = true;
+        return close;
     }
 
     void storeInto(MeasurementTable& table, int row) const
@@ -53,55 +85,114 @@ class LineFields
     }
 
   private:
+    // A ';' between the quotes belongs to the field and "" stands for one '"';
+    // the closing quote is followed by a separator or the line's end.
+    static std::size_t closingQuote(std::string_view bytes, std::size_t open)
+    {
+        for (std::size_t pos = open + 1; pos < bytes.size(); ++pos) {
+            const char ch = bytes[pos];
+            if (ch == '\r' || ch == '\n')
+                return open;
+            if (ch != '"')
+                continue;
+            if (pos + 1 < bytes.size() && bytes[pos + 1] == '"') {
+                ++pos;
+                continue;
+            }
+            const bool fieldEnds = pos + 1 == bytes.size() || bytes[pos + 1] == kSeparator ||
+                                   bytes[pos + 1] == '\r' || bytes[pos + 1] == '\n';
+            return fieldEnds ? pos : open;
+        }
+        return open;
+    }
+
+    void closeField(std::size_t end)
+    {
+        const bool quoted = std::exchange(m_quoted, false);
+        if (m_count >= MeasurementTable::kColumnCount)
+            return;
+        const auto column = std::size_t(m_count++);
+        std::string_view text = m_bytes.substr(m_fieldStart, end - m_fieldStart);
+        if (quoted)
+            text = unquoted(text.substr(1, text.size() - 2), m_unquoted[column]);
+        m_fields[column] = text;
+    }
+
+    static std::string_view unquoted(std::string_view inner, std::string& room)
+    {
+        if (inner.find('"') == std::string_view::npos)
+            return inner;
+        room.clear();
+        for (std::size_t pos = 0; pos < inner.size(); ++pos) {
+            room.push_back(inner[pos]);
+            if (inner[pos] == '"')
+                ++pos; // the second quote of a doubled pair
+        }
+        return room;
+    }
+
     std::string_view m_bytes;
     std::array<std::string_view, MeasurementTable::kColumnCount> m_fields;
+    std::array<std::string, MeasurementTable::kColumnCount> m_unquoted;
     int m_count = 0;
     std::size_t m_fieldStart = 0;
+    bool m_quoted = false;
 };
 
 #ifdef __SSE2__
-// Finds separators and the line's end sixteen bytes at a time while sixteen
-// bytes remain; returns the position of the line end, or where it stopped.
-std::size_t scanWide(std::string_view bytes, std::size_t pos, LineFields& fields, bool& ended)
+// Finds separators sixteen bytes at a time while sixteen bytes remain, up to
+// the line's end or its first '"'; returns the position of either, or where
+// it stopped.
+std::size_t scanWide(std::string_view bytes, std::size_t pos, LineFields& fields)
 {
     const __m128i separator = _mm_set1_epi8(kSeparator);
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('"');
     for (; pos + 16 <= bytes.size(); pos += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + pos));
         unsigned separators = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, separator)));
-        const unsigned ends =
-            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
-        if (ends != 0)
-            separators &= (ends & (0u - ends)) - 1; // only those before the first line end
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
+        const unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(ends, _mm_cmpeq_epi8(chunk, quote))));
+        if (stops != 0)
+            separators &= (stops & (0u - stops)) - 1; // only those before the first stop
         for (; separators != 0; separators &= separators - 1)
-            fields.separatorAt(pos + std::size_t(__builtin_ctz(separators)));
-        if (ends != 0) {
-            ended = true;
-            return pos + std::size_t(__builtin_ctz(ends));
-        }
+            fields.plainSeparatorAt(pos + std::size_t(__builtin_ctz(separators)));
+        if (stops != 0)
+            return pos + std::size_t(__builtin_ctz(stops));
     }
     return pos;
 }
 #endif
 
-// Stores the fields of the line that starts at bytes[pos] into row `row` and
-// returns the position of the byte that ends the line (or bytes.size()).
-std::size_t loadLine(MeasurementTable& table, int row, std::string_view bytes, std::size_t pos,
-                     LineFields& fields)
+// One byte at a time from pos to the line's end, quotes included; returns
+// the position of the line end (or bytes.size()).
+std::size_t scanNarrow(std::string_view bytes, std::size_t pos, LineFields& fields)
 {
-    fields.startLine(pos);
-    bool ended = false;
-#ifdef __SSE2__
-    pos = scanWide(bytes, pos, fields, ended);
-#endif
-    for (; !ended && pos < bytes.size(); ++pos) {
+    for (; pos < bytes.size(); ++pos) {
         const char ch = bytes[pos];
         if (ch == '\r' || ch == '\n')
             break;
         if (ch == kSeparator)
             fields.separatorAt(pos);
+        else if (ch == '"' && pos == fields.fieldStart())
+            pos = fields.quoteAt(pos);
     }
+    return pos;
+}
+
+// Stores the fields of the line that starts at bytes[pos] into row `row` and
+// returns the position of the byte that ends the line (or bytes.size()).
+// Lines without '"' are found in wide steps.
+std::size_t loadLine(MeasurementTable& table, int row, std::string_view bytes, std::size_t pos,
+                     LineFields& fields)
+{
+    fields.startLine(pos);
+#ifdef __SSE2__
+    pos = scanWide(bytes, pos, fields);
+#endif
+    pos = scanNarrow(bytes, pos, fields);
+    fields.lineEndAt(pos);
     fields.storeInto(table, row);
     return pos;
 }

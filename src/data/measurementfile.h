@@ -27,9 +27,11 @@ void serialize(const MeasurementTable& table, const std::function<void(std::stri
 std::size_t writeLine(const MeasurementTable& table, int row, char* out, std::size_t room);
 
 // Lines end at CR LF, LF or CR; a break at the very end adds no line. Field k
-// of line i goes into cell (k, i); text after a line's last ';' is dropped and
-// cells that no field reaches keep their texts. The row count becomes the
-// number of lines (at least 1), which is returned.
+// of line i goes into cell (k, i); text after a line's last ';', other than
+// nothing, is one more field, as a spreadsheet writes it. A field that begins
+// and ends with '"' holds the text between, "" standing for '"' and a ';'
+// inside belonging to it. Cells that no field reaches keep their texts. The
+// row count becomes the number of lines (at least 1), which is returned.
 long long load(MeasurementTable& table, std::string_view fileBytes);
 
 } // namespace MeasurementFile

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTableView>
+#include <sys/stat.h>
 
 namespace
 {
@@ -101,6 +102,29 @@ TEST_F(DataHandlers, aFileThatCannotBeReadLeavesTheTableAndShowsTheError)
     w.btn_load->click();
     w.btn_load->click();
     EXPECT_EQ(dialogs->count("error"), 2);
+    EXPECT_EQ(MeasurementFile::serialize(w.table()), before);
+}
+
+// Neither a FIFO without a writer nor a link to /dev/zero holds the window:
+// opening them shows the error box, and so does saving onto a FIFO that
+// nobody reads.
+TEST_F(DataHandlers, aPipeOrDeviceIsRefusedWithoutWaitingForIt)
+{
+    TForm1& w = open();
+    loadReadings(w);
+    const std::string before = MeasurementFile::serialize(w.table());
+    const QString pipe = dir.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    const QString zeros = dir.filePath(QStringLiteral("zeros.csv"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeros));
+    dialogs->fileNames = {pipe, zeros, pipe};
+    w.btn_load->click();
+    w.btn_load->click();
+    w.btn_save->click();
+    ASSERT_EQ(dialogs->count("error"), 3);
+    EXPECT_TRUE(dialogs->shown[0].text.contains(QStringLiteral("pipe.csv: není běžný soubor")));
+    EXPECT_TRUE(dialogs->shown[1].text.contains(QStringLiteral("zeros.csv: není běžný soubor")));
+    EXPECT_TRUE(dialogs->shown[2].text.contains(QStringLiteral("pipe.csv: z roury nikdo nečte")));
     EXPECT_EQ(MeasurementFile::serialize(w.table()), before);
 }
 

@@ -1,12 +1,17 @@
 #include "data/filebytes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
-#include <fstream>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -71,25 +76,76 @@ TEST_F(FileBytesWriter, droppedWithoutCommitLeavesTheOldFileAlone)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("saved.csv")});
 }
 
-TEST(FileBytes, readTakesWhatAPipeGivesAndAnEmptyFile)
+testing::AssertionResult fails(const std::function<void()>& action, const std::string& saying)
+{
+    try {
+        action();
+    } catch (const std::runtime_error& error) {
+        if (std::string(error.what()).find(saying) != std::string::npos)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the error says: " << error.what();
+    }
+    return testing::AssertionFailure() << "no error";
+}
+
+// A pipe with no writer would hold open() until one came; a device gives
+// bytes without end. Neither is read, nor a file past the bound.
+TEST(FileBytes, readRefusesWhatIsNoRegularFileOrTooLarge)
 {
     QTemporaryDir dir;
-    // A pipe reports no size: its bytes are read until the writer closes it,
-    // past the first piece of the buffer.
     const QString pipe = dir.filePath(QStringLiteral("pipe.csv"));
     ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
-    const std::string sent = joined(pieces()).substr(0, 300'000);
-    std::thread writer([&] {
-        std::ofstream out(pipe.toStdString(), std::ios::binary);
-        out << sent;
-    });
-    const FileBytes::Contents received = FileBytes::read(pipe);
-    writer.join();
-    EXPECT_TRUE(received.view() == sent);
+    const QString zeros = dir.filePath(QStringLiteral("zeros.csv"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeros));
+    for (const QString& path : {pipe, zeros})
+        EXPECT_TRUE(fails([&] { FileBytes::read(path); }, "není běžný soubor")) << path.toStdString();
+
+    const QString file = dir.filePath(QStringLiteral("file.csv"));
+    FileBytes::write(file, std::string(100, 'x'));
+    EXPECT_EQ(FileBytes::read(file, 100).view(), std::string(100, 'x'));
+    EXPECT_TRUE(fails([&] { FileBytes::read(file, 99); }, "je příliš velký"));
 
     const QString empty = dir.filePath(QStringLiteral("empty.csv"));
     FileBytes::write(empty, "");
     EXPECT_TRUE(FileBytes::read(empty).view().empty());
+}
+
+// Saving onto a FIFO: every byte reaches a reader that reads, past a full
+// pipe; with no reader, or one that reads nothing, the save fails.
+TEST(FileBytes, writeToAPipeReachesItsReaderOrFails)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    const std::string sent = joined(pieces());
+    EXPECT_TRUE(fails([&] { FileBytes::write(pipe, sent); }, "z roury nikdo nečte"));
+
+    // The read end is opened first, so that the writer finds a reader at once;
+    // the reader then waits for bytes until the writer closes.
+    const int readEnd = ::open(pipe.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(readEnd, 0);
+    ASSERT_EQ(::fcntl(readEnd, F_SETFL, 0), 0);
+    std::string received;
+    {
+        std::optional<FileBytes::Writer> writer;
+        ASSERT_NO_THROW(writer.emplace(pipe));
+        std::thread reader([&] {
+            char buffer[65536];
+            for (ssize_t got; (got = ::read(readEnd, buffer, sizeof buffer)) > 0;)
+                received.append(buffer, std::size_t(got));
+        });
+        EXPECT_NO_THROW(writer->append(sent));
+        EXPECT_NO_THROW(writer->commit());
+        writer.reset();
+        reader.join();
+    }
+    ::close(readEnd);
+    EXPECT_TRUE(received == sent);
+
+    const int idle = ::open(pipe.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(idle, 0);
+    EXPECT_TRUE(fails([&] { FileBytes::write(pipe, sent); }, "z roury nikdo nečte"));
+    ::close(idle);
 }
 
 } // namespace

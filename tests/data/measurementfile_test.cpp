@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -67,14 +68,28 @@ const LoadCase kLoadCases[] = {
     {"lfOnly", "a;b;\nc;\n", 2, {oldWith({"a", "b"}), oldWith({"c"})}},
     {"crOnly", "a;b;\rc;\r", 2, {oldWith({"a", "b"}), oldWith({"c"})}},
     {"lastLineWithoutBreak", "a;b;\r\nc;", 2, {oldWith({"a", "b"}), oldWith({"c"})}},
-    {"textAfterLastSeparatorDropped", "a;b\r\nc;", 2, {oldWith({"a"}), oldWith({"c"})}},
+    {"textAfterLastSeparatorKept", "a;b\r\nc;", 2, {oldWith({"a", "b"}), oldWith({"c"})}},
     {"emptyLineKeepsItsRow", "a;\r\n\r\nc;\r\n", 3, {oldWith({"a"}), kOld, oldWith({"c"})}},
     {"emptyFieldsOverwrite", ";;\r\n", 1, {oldWith({"", ""})}},
     {"moreFieldsThanColumns",
-     "0;1;2;3;4;5;6;7;8;9;10;11;12;\r\n",
+     "0;1;2;3;4;5;6;7;8;9;10;11;12;\"13\"",
      1,
      {{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}}},
-    {"quotesCommasBlanksAreText", "\"a, b\"; c ;\r\n", 1, {oldWith({"\"a, b\"", " c "})}},
+    {"quotesWithinFieldsCommasBlanksAreText", "x \"a, b\"; c ;\r\n", 1, {oldWith({"x \"a, b\"", " c "})}},
+    {"quotedFieldsAreUnquoted",
+     "\"a;b\";\"say \"\"hi\"\"\";\"\";\"\"\"\"\r\n",
+     1,
+     {oldWith({"a;b", "say \"hi\"", "", "\""})}},
+    {"quotedLastFieldKept", "\"a\";\"b;c\"\r\n\"d\"", 2, {oldWith({"a", "b;c"}), oldWith({"d"})}},
+    {"quoteNotClosingItsFieldIsText",
+     "\"ab\"c;\"open;e\r\n\";x",
+     2,
+     {oldWith({"\"ab\"c", "\"open", "e"}), oldWith({"\"", "x"})}},
+    {"quotesDoNotJoinLines", "\"a\r\nb\";\r\n", 2, {oldWith({"\"a"}), oldWith({"b\""})}},
+    {"spreadsheetLineFillsTheLastColumn",
+     "0;1;2;3;4;5;6;7;8;9;10\r\n",
+     1,
+     {{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}}},
     {"emptyFileLeavesOneRow", "", 0, {kOld}},
     {"loneBreakIsOneEmptyLine", "\r\n", 1, {kOld}},
     {"crlfCountsOnce", "a;\r\r\n", 2, {oldWith({"a"}), kOld}},
@@ -98,43 +113,71 @@ TEST_P(MeasurementFileLoad, fieldsGoToTheirColumnsAndOtherCellsStay)
 INSTANTIATE_TEST_SUITE_P(Cases, MeasurementFileLoad, testing::ValuesIn(kLoadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The reading rules written out plainly over oldTable(): lines end at CR LF,
-// LF or CR; each ';' ends a field; the first 11 fields go to columns 0..10.
-std::vector<Row> readPlainly(std::string_view bytes)
+// A field that starts with '"' and has a lone '"' (not doubled) followed by
+// ';' or the line's end: the text between them with "" read as '"', and
+// the length from the opening quote to the closing one.
+std::optional<std::pair<std::string, std::size_t>> quotedField(std::string_view line)
 {
-    const auto before = [](std::size_t row) { return row < 4 ? kOld : Row(11); };
-    std::vector<Row> rows;
-    Row row = kOld;
-    std::size_t column = 0;
-    std::string field;
-    for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
-        const char ch = bytes[pos];
-        if (ch == '\r' || ch == '\n') {
-            rows.push_back(std::exchange(row, before(rows.size() + 1)));
-            column = 0;
-            field.clear();
-            if (ch == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n')
-                ++pos;
-        } else if (ch == ';') {
-            if (column < 11)
-                row[column++] = field;
-            field.clear();
+    if (!line.starts_with('"'))
+        return std::nullopt;
+    std::string text;
+    for (std::size_t pos = 1; pos < line.size(); ++pos) {
+        if (line[pos] != '"') {
+            text.push_back(line[pos]);
+        } else if (pos + 1 < line.size() && line[pos + 1] == '"') {
+            text.push_back('"');
+            ++pos;
+        } else if (pos + 1 == line.size() || line[pos + 1] == ';') {
+            return std::pair(text, pos + 1);
         } else {
-            field.push_back(ch);
+            return std::nullopt;
         }
     }
-    if (!bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n')
+    return std::nullopt;
+}
+
+// The fields of one line: each ends at a ';' or, when it holds text, at the
+// line's end.
+std::vector<std::string> fieldsOf(std::string_view line)
+{
+    std::vector<std::string> fields;
+    while (!line.empty()) {
+        if (const auto quoted = quotedField(line)) {
+            fields.push_back(quoted->first);
+            line.remove_prefix(std::min(line.size(), quoted->second + 1));
+            continue;
+        }
+        const std::size_t end = std::min(line.find(';'), line.size());
+        fields.emplace_back(line.substr(0, end));
+        line.remove_prefix(std::min(line.size(), end + 1));
+    }
+    return fields;
+}
+
+// The reading rules written out plainly over oldTable(): lines end at CR LF,
+// LF or CR; the first 11 fields go to columns 0..10.
+std::vector<Row> readPlainly(std::string_view bytes)
+{
+    std::vector<Row> rows;
+    while (!bytes.empty()) {
+        const std::size_t end = std::min(bytes.find_first_of("\r\n"), bytes.size());
+        Row row = rows.size() < 4 ? kOld : Row(11);
+        const std::vector<std::string> fields = fieldsOf(bytes.substr(0, end));
+        std::copy_n(fields.begin(), std::min<std::size_t>(fields.size(), 11), row.begin());
         rows.push_back(row);
+        const bool crlf = end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n';
+        bytes.remove_prefix(std::min(bytes.size(), end + (crlf ? 2 : 1)));
+    }
     return rows;
 }
 
-// Long lines whose separators and breaks fall at every position of a
+// Long lines whose separators, quotes and breaks fall at every position of a
 // sixteen-byte step, and more fields than columns.
 TEST(MeasurementFile, longLinesLoadAsThePlainRulesRead)
 {
     std::uint32_t state = 12345;
     const auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
-    const char alphabet[] = {';', ';', ';', '\r', '\n', 'a', 'b', '7', '.', '\xE8', ' ', ';'};
+    const char alphabet[] = {';', ';', ';', '\r', '\n', 'a', 'b', '7', '.', '\xE8', ' ', ';', '"', '"', '"'};
     for (int round = 0; round < 200; ++round) {
         std::string bytes;
         const std::size_t length = next() % 400;
@@ -203,9 +246,78 @@ TEST(MeasurementFile, cellEndingInCarriageReturnSplitsItsLineWhenLoaded)
     MeasurementTable loaded = oldTable();
     MeasurementFile::load(loaded, bytes);
     EXPECT_EQ(loaded.rowCount(), 2);
-    EXPECT_EQ(rowOf(loaded, 0), oldWith({"", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(rowOf(loaded, 0), oldWith({"", "", "", "", "", "", "", "", "", "8"}));
     EXPECT_EQ(rowOf(loaded, 1), oldWith({"", ""}));
 }
+
+// Files that LibreOffice Calc wrote from a Kestrova save (opened as ';'
+// separated code page 1250 and saved the same way, under a Czech and a C
+// locale): ';' between cells only, no empty eleventh column, text quoted.
+// They open to the saved table but for the values Calc writes its own way.
+struct SpreadsheetCase {
+    const char* saved;
+    const char* spreadsheet;
+    std::vector<std::pair<std::string, std::string>> rewritten;
+};
+
+void PrintTo(const SpreadsheetCase& c, std::ostream* os)
+{
+    *os << c.spreadsheet;
+}
+
+const std::vector<std::pair<std::string, std::string>> kTwelveHourTimes = {
+    {"08:00:00", "08:00:00 AM"}, {"08:10:00", "08:10:00 AM"}, {"00:00:05", "12:00:05 AM"}};
+const std::vector<std::pair<std::string, std::string>> kFourDigitYears = {{"01.05.26", "01.05.2026"},
+                                                                          {"02.05.26", "02.05.2026"}};
+
+std::vector<std::pair<std::string, std::string>>
+withWholeNumbers(std::vector<std::pair<std::string, std::string>> rewritten, char point)
+{
+    for (const char* whole : {"0", "19", "20", "22", "24"})
+        rewritten.emplace_back(std::string(whole) + point + "0", whole);
+    return rewritten;
+}
+
+const SpreadsheetCase kSpreadsheetCases[] = {
+    {"kestrova-comma.csv", "calc-cs-comma.csv", withWholeNumbers(kFourDigitYears, ',')},
+    {"kestrova-point.csv", "calc-cs-point.csv", kFourDigitYears},
+    {"kestrova-comma.csv", "calc-c-comma.csv", kTwelveHourTimes},
+    {"kestrova-point.csv", "calc-c-point.csv", withWholeNumbers(kTwelveHourTimes, '.')},
+};
+
+class SpreadsheetFile : public testing::TestWithParam<SpreadsheetCase>
+{
+};
+
+TEST_P(SpreadsheetFile, opensToTheTableItCameFrom)
+{
+    const SpreadsheetCase& c = GetParam();
+    const std::string saved = readFixture(c.saved);
+    MeasurementTable expected;
+    MeasurementFile::load(expected, saved);
+    ASSERT_EQ(MeasurementFile::serialize(expected), saved) << "the source is as Kestrova saves it";
+
+    MeasurementTable opened;
+    MeasurementFile::load(opened, readFixture(c.spreadsheet));
+    ASSERT_EQ(opened.rowCount(), expected.rowCount());
+    for (int row = 0; row < expected.rowCount(); ++row) {
+        Row cells = rowOf(expected, row);
+        for (auto& cell : cells) {
+            const auto rewrite = std::find_if(c.rewritten.begin(), c.rewritten.end(),
+                                              [&cell](const auto& pair) { return pair.first == cell; });
+            if (rewrite != c.rewritten.end())
+                cell = rewrite->second;
+        }
+        EXPECT_EQ(rowOf(opened, row), cells) << "row " << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calc, SpreadsheetFile, testing::ValuesIn(kSpreadsheetCases), [](const auto& info) {
+    std::string name = info.param.spreadsheet;
+    name = name.substr(0, name.find('.'));
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
 
 TEST(MeasurementFile, largeTableSavesEveryLineAcrossPieces)
 {
