@@ -9,7 +9,8 @@ seconds="${1:-60}"
 dir="$root/build-fuzz"
 
 KESTROVA_FUZZ=1 "$root/scripts/deps.sh"
-CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$dir" -DKESTROVA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+. "$root/scripts/compiler-launcher.sh"
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$dir" -DKESTROVA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target fuzz_targets
 
 targets=()

@@ -7,7 +7,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build-asan"
 
 "$root/scripts/deps.sh"
-cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_SANITIZE=ON >/dev/null
+. "$root/scripts/compiler-launcher.sh"
+cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_SANITIZE=ON "${launcher[@]}" >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
