@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds Kestrova in Release (build-package/, installed under /usr) and makes its Debian
+# package with CPack; checks the desktop entry, the AppStream metainfo and the package
+# (lintian, no errors allowed). The package's path is the last line printed.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+dir="$root/build-package"
+
+KESTROVA_PACKAGE=1 "$root/scripts/deps.sh"
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}"
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}" >/dev/null
+# The package holds the program only: no tests, no emulator.
+cmake --build "$dir" -j"$(nproc)" --target kestrova
+
+desktop-file-validate "$root/desktop/cz.kestrova.Kestrova.desktop"
+appstreamcli validate --no-net "$root/desktop/cz.kestrova.Kestrova.metainfo.xml" >&2
+
+rm -f "$dir"/kestrova_*.deb
+(cd "$dir" && cpack -G DEB >&2)
+package="$(ls "$dir"/kestrova_*.deb)"
+lintian --fail-on error "$package" >&2
+echo "$package"
