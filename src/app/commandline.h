@@ -12,6 +12,7 @@ struct CommandLine {
     QString text; // Help: the help text; Error: the message
 };
 
-// Reads the program's arguments, its own name first. Needs no application object,
-// so that --help and --version work without a display.
+// Reads the program's arguments, its own name first; Qt's own switches (-style fusion)
+// are let through. Needs no application object, so that --help and --version work
+// without a display.
 CommandLine parseCommandLine(const QStringList& arguments);

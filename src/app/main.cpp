@@ -58,16 +58,12 @@ int answerWithoutWindow(const CommandLine& command)
 
 int main(int argc, char** argv)
 {
-    // Parsed before the application exists, so that these switches need no display.
-    const CommandLine early = parseCommandLine(argumentsOf(argc, argv));
-    if (early.action != CommandLine::Action::Run && early.action != CommandLine::Action::Error)
-        return answerWithoutWindow(early);
-
-    QApplication app(argc, argv);
-    // Qt's own switches (-style, -platform, ...) have been taken out of the arguments by now.
-    const CommandLine command = parseCommandLine(QApplication::arguments());
+    // Read before the application exists, so that the switches that only print need no display.
+    const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
     if (command.action != CommandLine::Action::Run)
         return answerWithoutWindow(command);
+
+    QApplication app(argc, argv);
     app.setApplicationName(TForm1::applicationTitle());
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
     loadCzechTranslations(app);

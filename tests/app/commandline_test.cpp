@@ -45,6 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{"Version", {"--version"}, Action::Version, ""},
                       ArgumentCase{"ShortVersion", {"-v"}, Action::Version, ""},
                       ArgumentCase{"DecimalSeparator", {"--decimal-separator"}, Action::DecimalSeparator, ""},
+                      ArgumentCase{
+                          "QtSwitches", {"-style", "fusion", "-reverse", "a.csv"}, Action::Run, "a.csv"},
+                      ArgumentCase{"QtSwitchWithEquals", {"--platform=offscreen"}, Action::Run, ""},
                       ArgumentCase{"UnknownSwitch", {"--bogus"}, Action::Error, ""},
                       ArgumentCase{"TwoFiles", {"a.csv", "b.csv"}, Action::Error, ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -68,8 +71,18 @@ TEST(Program, helpListsTheSwitchesWithoutADisplay)
     std::unique_ptr<QProcess> process(runProgram({QStringLiteral("--help")}));
     EXPECT_EQ(process->exitCode(), 0);
     const QString help = QString::fromLocal8Bit(process->readAllStandardOutput());
+    EXPECT_TRUE(help.startsWith(QStringLiteral("Usage: kestrova [options] [file]"))) << help.toStdString();
+    EXPECT_FALSE(help.contains(QStringLiteral("-style"))) << "Qt's switches are not ours to list";
     for (const char* word : {"--help", "--version", "--decimal-separator", "[file]"})
         EXPECT_TRUE(help.contains(QLatin1String(word))) << word << " in:\n" << help.toStdString();
+}
+
+TEST(Program, anUnknownSwitchIsReportedWithoutADisplay)
+{
+    std::unique_ptr<QProcess> process(runProgram({QStringLiteral("--bogus")}));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 1);
+    EXPECT_TRUE(process->readAllStandardError().contains("bogus"));
 }
 
 TEST(Program, versionAndDecimalSeparatorStay)

@@ -222,7 +222,11 @@ class InstalledSettings : public FormFixture
     {
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
     }
-    void TearDown() override { qputenv("XDG_CONFIG_HOME", savedConfigHome); }
+    void TearDown() override
+    {
+        destroy(); // the window writes its settings while the temporary folder still counts
+        qputenv("XDG_CONFIG_HOME", savedConfigHome);
+    }
 
     TForm1& openInstalled()
     {
