@@ -36,6 +36,6 @@ QString settingsPathFor(const QString& executablePath, const QString& installedB
 ProgramSettings readProgramSettings(const QString& iniPath);
 
 // Writes both keys and keeps every other line of the file; a missing folder is
-// created first. Throws
-// std::runtime_error with a message for the user when the file cannot be written.
+// created first. Throws std::runtime_error with a message for the user when the
+// file cannot be written.
 void writeProgramSettings(const QString& iniPath, const ProgramSettings& settings);
