@@ -9,9 +9,15 @@ packages=(
   fonts-liberation
   xvfb xauth
   clang-format-14 ccache
+  desktop-file-utils appstream
+  xdg-utils
 )
 if [ "${KESTROVA_FUZZ:-0}" = 1 ]; then
   packages+=(clang-14 libclang-rt-14-dev)
+fi
+# scripts/package.sh: dpkg-shlibdeps for the package's dependencies, lintian to check it.
+if [ "${KESTROVA_PACKAGE:-0}" = 1 ]; then
+  packages+=(dpkg-dev lintian)
 fi
 
 missing=()

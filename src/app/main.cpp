@@ -1,4 +1,7 @@
+#include "app/appidentity.h"
+#include "app/commandline.h"
 #include "app/dialogs.h"
+#include "app/startup.h"
 #include "app/tform1.h"
 #include "app/userlocale.h"
 
@@ -6,8 +9,6 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 
 namespace
 {
@@ -24,29 +25,51 @@ void showStartupError(const QString& message)
     QtDialogs().error(nullptr, TForm1::applicationTitle(), message);
 }
 
+QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// Answers the switches that print something and end the program.
+int answerWithoutWindow(const CommandLine& command)
+{
+    switch (command.action) {
+    case CommandLine::Action::Help:
+        std::printf("%s", command.text.toLocal8Bit().constData());
+        return 0;
+    case CommandLine::Action::Version:
+        std::printf("Kestrova %s\n", KESTROVA_VERSION);
+        return 0;
+    case CommandLine::Action::DecimalSeparator:
+        // For scripts that feed the program readings written the way it reads them.
+        std::printf("%c\n", userDecimalSeparator());
+        return 0;
+    default:
+        std::fprintf(stderr, "kestrova: %s\nkestrova --help lists the switches.\n",
+                     command.text.toLocal8Bit().constData());
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("Kestrova %s\n", KESTROVA_VERSION);
-            return 0;
-        }
-        // For scripts that feed the program readings written the way it reads them.
-        if (std::strcmp(argv[i], "--decimal-separator") == 0) {
-            std::printf("%c\n", userDecimalSeparator());
-            return 0;
-        }
-    }
+    // Read before the application exists, so that the switches that only print need no display.
+    const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
+    if (command.action != CommandLine::Action::Run)
+        return answerWithoutWindow(command);
 
     QApplication app(argc, argv);
     app.setApplicationName(TForm1::applicationTitle());
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
     loadCzechTranslations(app);
-    // Every path out of the program ends with exit code 0, one that shows an error included.
+    // Every path out of the window ends with exit code 0, one that shows an error included.
     try {
-        auto form = std::make_unique<TForm1>(defaultFormEnvironment());
-        form->show();
+        const auto form = startMainWindow(defaultFormEnvironment(), command.file);
         app.exec();
     } catch (const std::exception& e) {
         showStartupError(QString::fromUtf8(e.what()));

@@ -50,12 +50,44 @@ QString fromCp1250(std::string_view bytes)
     return QString::fromStdString(Cp1250::toUtf8(bytes));
 }
 
+bool isSameFolder(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    const QString canonicalB = QFileInfo(b).canonicalFilePath();
+    if (!canonicalA.isEmpty() && !canonicalB.isEmpty())
+        return canonicalA == canonicalB;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
+           QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+QString userConfigFolder(const SettingsPlaces& places)
+{
+    // A relative $XDG_CONFIG_HOME is to be ignored, as an unset one is.
+    const QString base = QDir::isAbsolutePath(places.configHome)
+                             ? places.configHome
+                             : QDir(places.home).filePath(QStringLiteral(".config"));
+    return QDir(base).filePath(QStringLiteral("kestrova"));
+}
+
 } // namespace
 
-QString settingsPathFor(const QString& executablePath)
+QString settingsFileLocation(const SettingsPlaces& places)
 {
-    const QFileInfo info(executablePath);
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".ini"));
+    const QFileInfo executable(places.executablePath);
+    const QString fileName = executable.completeBaseName() + QStringLiteral(".ini");
+    const QString besideExecutable = executable.dir().filePath(fileName);
+    if (QFileInfo::exists(besideExecutable) ||
+        !isSameFolder(executable.absolutePath(), places.installedBinDir))
+        return besideExecutable;
+    return QDir(userConfigFolder(places)).filePath(fileName);
+}
+
+QString settingsPathFor(const QString& executablePath, const QString& installedBinDir)
+{
+    return settingsFileLocation(
+        {executablePath, installedBinDir, qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath()});
 }
 
 ProgramSettings readProgramSettings(const QString& iniPath)
@@ -79,6 +111,7 @@ void writeProgramSettings(const QString& iniPath, const ProgramSettings& setting
     ini.writeInteger(kSection, kColorKey, settings.graphColor);
     const std::string text = ini.text();
 
+    QDir().mkpath(QFileInfo(iniPath).absolutePath());
     QSaveFile file(iniPath);
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) ||

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Hands a file to the desktop's program for its type; the result is not
-// examined, so nothing is reported when no program is associated.
+// Hands a file to the desktop's program for its type without waiting for it; the
+// result is not examined, so nothing is reported when no program is associated.
 class Shell
 {
   public:

@@ -1,6 +1,7 @@
 // The window's life: creation, closing, the menu and the error box.
 #include "app/tform1.h"
 
+#include "app/appidentity.h"
 #include "app/colorbox.h"
 #include "app/dialogs.h"
 #include "app/programsettings.h"
@@ -23,7 +24,7 @@
 FormEnvironment defaultFormEnvironment()
 {
     return {QCoreApplication::applicationFilePath(), std::make_shared<QtDialogs>(),
-            std::make_shared<DesktopShell>(), protocol::kModulePort};
+            std::make_shared<DesktopShell>(), protocol::kModulePort, QStringLiteral(KESTROVA_INSTALL_BINDIR)};
 }
 
 TForm1::TForm1(FormEnvironment environment, QWidget* parent)
@@ -31,6 +32,8 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(applicationTitle());
+    setWindowIcon(applicationIcon());
+    setAcceptDrops(true);
     QFont windowFont;
     windowFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
                             QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
@@ -152,7 +155,8 @@ void TForm1::scheduleTableRefresh()
 
 void TForm1::FormCreate()
 {
-    const ProgramSettings settings = readProgramSettings(settingsPathFor(m_env.executablePath));
+    const ProgramSettings settings =
+        readProgramSettings(settingsPathFor(m_env.executablePath, m_env.installedBinDir));
     edt_ip->setText(settings.address);
     ColorBox->selectCode(settings.graphColor);
     m_table.writeHeader();
@@ -164,7 +168,8 @@ void TForm1::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    writeProgramSettings(settingsPathFor(m_env.executablePath), {edt_ip->text(), ColorBox->selectedCode()});
+    writeProgramSettings(settingsPathFor(m_env.executablePath, m_env.installedBinDir),
+                         {edt_ip->text(), ColorBox->selectedCode()});
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

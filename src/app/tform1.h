@@ -38,6 +38,7 @@ struct FormEnvironment {
     std::shared_ptr<Dialogs> dialogs; // message boxes and file dialogs
     std::shared_ptr<Shell> shell;     // opening a file in its program
     int modulePort = 10001;           // tests point the window at their own module
+    QString installedBinDir;          // where an installed copy runs from; empty: none
 };
 
 // The running executable, the real dialogs and the desktop.
@@ -60,6 +61,9 @@ class TForm1 : public QMainWindow
     const StreamReader& reader() const { return m_reader; }
     // Appends one of the program's own lines to the status log.
     void logLine(const QString& text);
+    // Opens a file named on the command line or dropped onto the window, as a
+    // file picked in the open dialog would be; an error goes to the error box.
+    void openFileFromDesktop(const QString& fileName);
 
     // Menu
     QMenuBar* MainMenu1;
@@ -160,6 +164,8 @@ class TForm1 : public QMainWindow
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void buildMenu();
@@ -184,6 +190,8 @@ class TForm1 : public QMainWindow
     // The eight alarm limits in the order of the settings record.
     std::array<QSpinBox*, 8> limitEdits() const;
     void applyChosenFileFolder(const QString& fileName);
+    // Opening after the file is chosen: the dialog's and the desktop's way in.
+    void openTableFile(const QString& fileName);
     // Saving and the export write the same bytes through this one path.
     void writeTable(const QString& fileName);
 

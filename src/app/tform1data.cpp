@@ -79,6 +79,11 @@ void TForm1::btn_loadClick()
     const QString fileName = m_env.dialogs->openFileName(this, kOpenFilter, kDefaultExtension);
     if (fileName.isEmpty())
         return;
+    openTableFile(fileName);
+}
+
+void TForm1::openTableFile(const QString& fileName)
+{
     applyChosenFileFolder(fileName);
     const FileBytes::Contents bytes = FileBytes::read(fileName);
     m_reader.tableOpened(MeasurementFile::load(m_table, bytes));

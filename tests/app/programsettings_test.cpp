@@ -3,7 +3,9 @@
 #include "app/colorbox.h"
 #include "app/programsettings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <sys/stat.h>
 
@@ -145,6 +147,117 @@ TEST_F(SettingsFile, aHugeFileStartsWithDefaultsAndIsNotOverwritten)
     destroy();
     EXPECT_EQ(dialogs->count("error"), 1);
     EXPECT_EQ(readFile(iniPath()), huge);
+}
+
+} // namespace
+
+namespace
+{
+
+struct LocationCase {
+    const char* name;
+    const char* exeDir;     // below the temporary folder
+    const char* installed;  // the install prefix's bin below it; nullptr: none known
+    const char* configHome; // "/x": below the temporary folder; "x": as it stands; nullptr: unset
+    bool fileBesideExe;     // a kestrova.ini already lies beside the executable
+    const char* expected;   // below the temporary folder
+};
+
+void PrintTo(const LocationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SettingsLocation : public ::testing::TestWithParam<LocationCase>
+{
+  protected:
+    QTemporaryDir root;
+    QString below(const char* path) const { return root.filePath(QString::fromUtf8(path)); }
+};
+
+TEST_P(SettingsLocation, settingsFileLiesWhereTheRuleSays)
+{
+    const LocationCase& c = GetParam();
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("usr/bin")));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("build/src")));
+    // A merged /usr: bin is the same folder as usr/bin under another name.
+    ASSERT_TRUE(QFile::link(below("usr/bin"), below("bin")));
+    if (c.fileBesideExe)
+        writeFile(QDir(below(c.exeDir)).filePath(QStringLiteral("kestrova.ini")), "[Settings]\r\n");
+
+    QString configHome;
+    if (c.configHome)
+        configHome = c.configHome[0] == '/' ? below(c.configHome + 1) : QString::fromUtf8(c.configHome);
+    const SettingsPlaces places{QDir(below(c.exeDir)).filePath(QStringLiteral("kestrova")),
+                                c.installed ? below(c.installed) : QString(), configHome, below("home")};
+    EXPECT_EQ(settingsFileLocation(places), below(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsLocation,
+    ::testing::Values(
+        LocationCase{"ExistingFileBesideInstalledExe", "usr/bin", "usr/bin", "/xdg", true,
+                     "usr/bin/kestrova.ini"},
+        LocationCase{"InstalledWithXdgConfigHome", "usr/bin", "usr/bin", "/xdg", false,
+                     "xdg/kestrova/kestrova.ini"},
+        LocationCase{"InstalledWithoutXdgConfigHome", "usr/bin", "usr/bin", nullptr, false,
+                     "home/.config/kestrova/kestrova.ini"},
+        LocationCase{"InstalledWithRelativeXdgConfigHome", "usr/bin", "usr/bin", "relative/xdg", false,
+                     "home/.config/kestrova/kestrova.ini"},
+        LocationCase{"InstalledStartedThroughAnotherName", "bin", "usr/bin", "/xdg", false,
+                     "xdg/kestrova/kestrova.ini"},
+        LocationCase{"BuildTree", "build/src", "usr/bin", "/xdg", false, "build/src/kestrova.ini"},
+        LocationCase{"ExistingFileInBuildTree", "build/src", "usr/bin", "/xdg", true,
+                     "build/src/kestrova.ini"},
+        LocationCase{"NoInstallFolderKnown", "usr/bin", nullptr, "/xdg", false, "usr/bin/kestrova.ini"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An installed copy run from its install folder, with the user's configuration folder in the
+// temporary folder too.
+class InstalledSettings : public FormFixture
+{
+  protected:
+    QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        destroy(); // the window writes its settings while the temporary folder still counts
+        qputenv("XDG_CONFIG_HOME", savedConfigHome);
+    }
+
+    TForm1& openInstalled()
+    {
+        form = std::make_unique<TForm1>(FormEnvironment{exePath(), dialogs, shell, 10001, dir.path()});
+        return *form;
+    }
+    QString userIniPath() const { return dir.filePath(QStringLiteral("config/kestrova/kestrova.ini")); }
+};
+
+TEST_F(InstalledSettings, settingsGoToTheUsersFolderWhichIsCreatedAtTheFirstExit)
+{
+    TForm1& w = openInstalled();
+    EXPECT_EQ(w.edt_ip->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("config"))));
+    w.edt_ip->setText(QStringLiteral("10.0.0.9"));
+    destroy();
+    EXPECT_EQ(dialogs->count("error"), 0);
+    EXPECT_FALSE(QFile::exists(iniPath()));
+    EXPECT_EQ(readFile(userIniPath()), QByteArray("[Settings]\r\nIPAddress=10.0.0.9\r\nGraphColor=255\r\n"));
+    EXPECT_EQ(openInstalled().edt_ip->text(), QStringLiteral("10.0.0.9"));
+}
+
+TEST_F(InstalledSettings, anExistingFileBesideTheExecutableIsStillUsed)
+{
+    writeFile(iniPath(), "[Settings]\r\nIPAddress=1.2.3.4\r\n");
+    TForm1& w = openInstalled();
+    EXPECT_EQ(w.edt_ip->text(), QStringLiteral("1.2.3.4"));
+    w.edt_ip->setText(QStringLiteral("5.6.7.8"));
+    destroy();
+    EXPECT_TRUE(readFile(iniPath()).contains("IPAddress=5.6.7.8"));
+    EXPECT_FALSE(QFileInfo::exists(userIniPath()));
 }
 
 } // namespace
