@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -79,9 +80,12 @@ QString defaultCsvDesktopEntry()
                 {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/csv")});
     if (!query.waitForFinished(kQueryTimeoutMs) || query.exitCode() != 0)
         return {};
-    const QString desktopId =
-        QString::fromUtf8(query.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
-    const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId.trimmed());
+    QString desktopId =
+        QString::fromUtf8(query.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
+    // Kestrova itself opens csv files; handing the export back to it would open a second window.
+    if (desktopId == QGuiApplication::desktopFileName() + QStringLiteral(".desktop"))
+        desktopId = QStringLiteral("libreoffice-calc.desktop");
+    const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId);
     QFile entry(path);
     if (path.isEmpty() || !entry.open(QIODevice::ReadOnly))
         return {};

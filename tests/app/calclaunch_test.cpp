@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -124,6 +125,17 @@ TEST_F(CalcIsTheDefault, theDesktopsAnswerLeadsToItsEntry)
 {
     const QString entry = defaultCsvDesktopEntry();
     EXPECT_TRUE(entry.contains(QStringLiteral("Exec=") + dir.filePath(QStringLiteral("bin/soffice"))));
+}
+
+// Installed, Kestrova may be the desktop's csv program itself; the export then goes to Calc.
+TEST_F(CalcIsTheDefault, kestrovaAsTheDefaultLeadsToCalcsEntry)
+{
+    QGuiApplication::setDesktopFileName(QStringLiteral("cz.kestrova.Kestrova"));
+    writeScript(dir.filePath(QStringLiteral("bin/xdg-mime")),
+                "#!/bin/sh\necho cz.kestrova.Kestrova.desktop\n");
+    writeScript(dir.filePath(QStringLiteral("share/applications/libreoffice-calc.desktop")),
+                "[Desktop Entry]\nType=Application\nName=Calc\nExec=soffice --calc %U\n");
+    EXPECT_TRUE(defaultCsvDesktopEntry().contains(QStringLiteral("Exec=soffice --calc")));
 }
 
 TEST_F(CalcIsTheDefault, anExportStartsCalcWithTheImportOptionsWithoutWaiting)
