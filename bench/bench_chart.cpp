@@ -1,17 +1,24 @@
-// The chart's replot of a million points against ten thousand, and the whole
-// "Vykreslit" handler over a table of a million readings.
+// The chart's replot of a million points against ten thousand, its pan and
+// zoom steps and the readout under the mouse, and the whole "Vykreslit"
+// handler over a table of a million readings against the drawing without
+// time labels, off-scale marks and readout.
 #include "benchform.h"
 #include "benchreport.h"
 #include "readinggenerator.h"
 #include "timing.h"
 
 #include "app/userlocale.h"
+#include "chart/daykey.h"
+#include "chart/rangescan.h"
+#include "chart/readoutmark.h"
 #include "chart/temperaturechart.h"
 #include "data/measurementfile.h"
 #include "data/tablemodel.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -22,6 +29,7 @@ constexpr int kFewPoints = 10'000;
 constexpr int kManyPoints = 1'000'000;
 constexpr int kReplotRuns = 5;
 constexpr int kDrawRuns = 3;
+constexpr int kViewSteps = 21;
 
 // Sets the values, then times replot() and the paint that follows it.
 double replotSeconds(TemperatureChart& chart, const std::vector<double>& values)
@@ -88,9 +96,131 @@ void benchReplot(BenchReport& report)
     report.atMost("replot 1M vs 10k readings of the same days", 2, manySeconds / fewSeconds, "x");
 }
 
+// The first `rows` rows of a measurement file of generated readings.
+MeasurementTable tableOf(const ReadingGenerator& readings, int rows)
+{
+    MeasurementTable table;
+    MeasurementFile::load(table, readings.file(rows, userDecimalSeparator()));
+    return table;
+}
+
+// Every `step`th data row's date and time: the table behind everyNth().
+MeasurementTable everyNthRow(const MeasurementTable& table, int step)
+{
+    MeasurementTable out;
+    for (int row = 1, to = 1; row < table.rowCount(); row += step, ++to) {
+        out.setCell(0, to, table.cell(0, row));
+        out.setCell(1, to, table.cell(1, row));
+    }
+    return out;
+}
+
+void drawWithRows(TemperatureChart& chart, const MeasurementTable& table, const std::vector<double>& values)
+{
+    chart.setPlotContext(PlottedRows(table, 1, values.size()), AlarmLimits{-5, 15});
+    chart.showValues(values, Qt::red, QStringLiteral("T1"));
+    QCoreApplication::processEvents();
+}
+
+// From a view of the middle third, steps as the wheel and a drag make them:
+// zoom in, pan, zoom out, pan back ..., each replotted and painted.
+double viewStepSeconds(TemperatureChart& chart, const MeasurementTable& table,
+                       const std::vector<double>& values)
+{
+    drawWithRows(chart, table, values);
+    const double count = double(values.size());
+    chart.xAxis->setRange(count / 3, count * 2 / 3);
+    chart.replot();
+    QCoreApplication::processEvents();
+    int step = 0;
+    return medianSecondsOf(kViewSteps, [&] {
+        const QCPRange range = chart.xAxis->range();
+        if (step % 2)
+            chart.xAxis->moveRange((step % 4 == 1 ? 0.03 : -0.03) * range.size());
+        else
+            chart.xAxis->scaleRange(step % 4 == 0 ? 0.85 : 1 / 0.85, chart.xAxis->pixelToCoord(250));
+        ++step;
+        chart.replot();
+        QCoreApplication::processEvents();
+    });
+}
+
+// Mouse moves across the plot, each looked up and painted.
+double readoutSeconds(TemperatureChart& chart, const MeasurementTable& table,
+                      const std::vector<double>& values)
+{
+    drawWithRows(chart, table, values);
+    const QRect area = chart.axisRect()->rect();
+    int x = area.left() + 1;
+    return medianSecondsOf(41, [&] {
+        const QPointF pos(x, area.center().y());
+        QMouseEvent move(QEvent::MouseMove, pos, chart.mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&chart, &move);
+        QCoreApplication::processEvents();
+        x = x + 13 > area.right() ? area.left() + 1 : x + 13;
+    });
+}
+
+void benchViewAndReadout(BenchReport& report)
+{
+    TemperatureChart chart;
+    chart.resize(601, 401);
+    chart.show();
+    QCoreApplication::processEvents();
+    const ReadingGenerator readings;
+    const MeasurementTable manyRows = tableOf(readings, kManyPoints);
+    const MeasurementTable fewRows = everyNthRow(manyRows, kManyPoints / kFewPoints);
+    const std::vector<double> many = readings.values(kManyPoints);
+    const std::vector<double> few = everyNth(many, kManyPoints / kFewPoints);
+
+    const double fewStep = viewStepSeconds(chart, fewRows, few);
+    const double manyStep = viewStepSeconds(chart, manyRows, many);
+    const double fewReadout = readoutSeconds(chart, fewRows, few);
+    const double manyReadout = readoutSeconds(chart, manyRows, many);
+    if (!chart.readout()->shown())
+        report.note("the readout did not show");
+    report.figure("pan/zoom step over 1M readings with time labels (median of 21)", manyStep * 1000, "ms");
+    report.figure("pan/zoom step over 10k readings of the same days (median of 21)", fewStep * 1000, "ms");
+    report.atMost("pan/zoom step 1M vs 10k readings of the same days", 2, manyStep / fewStep, "x");
+    report.figure("readout per mouse move, 10k readings (median of 41)", fewReadout * 1000, "ms");
+    report.figure("readout per mouse move, 1M readings (median of 41)", manyReadout * 1000, "ms");
+    report.atMost("readout per mouse move over 1M readings", 4, manyReadout * 1000, "ms");
+}
+
 QDate dateOf(ReadingGenerator::Day day)
 {
     return QDate(day.year, day.month, day.day);
+}
+
+// The drawing as it was before time labels, marks and readout: the same
+// scan, numbers and log lines, into a chart of the same size that is only the
+// sampled line with its title.
+double bareDrawingSeconds(TForm1& form)
+{
+    QCustomPlot bare;
+    bare.resize(601, 401);
+    bare.plotLayout()->insertRow(0);
+    bare.plotLayout()->addElement(0, 0,
+                                  new QCPTextElement(&bare, QStringLiteral("Průběh naměřených hodnot")));
+    auto* line = new SampledGraph(bare.xAxis, bare.yAxis);
+    bare.show();
+    QCoreApplication::processEvents();
+    const auto keyOf = [](const QDate& date) { return dayKey(date.day(), date.month(), date.year()); };
+    return medianSecondsOf(kDrawRuns, [&] {
+        const RangeScan range =
+            scanRange(form.table(), keyOf(form.DateTimePicker1->date()), keyOf(form.DateTimePicker3->date()));
+        form.logLine(QStringLiteral("Kreslení grafu"));
+        PlotValues plot = collectPlotValues(form.table(), range, 2, userDecimalSeparator());
+        const double last = std::max(1.0, double(plot.values.size()) - 1.0);
+        line->setReadings(std::move(plot.values));
+        line->setPen(QPen(Qt::red));
+        line->setName(form.cmb_select->currentText());
+        bare.xAxis->setRange(0, last);
+        bare.yAxis->setRange(-20, 20);
+        bare.replot();
+        form.logLine(form.DateTimePicker1->date().toString());
+    });
 }
 
 void benchDrawing(BenchReport& report)
@@ -107,6 +237,7 @@ void benchDrawing(BenchReport& report)
     form.DateTimePicker3->setDate(dateOf(readings.dayAfterLast(kManyPoints)));
 
     const double drawSeconds = medianSecondsOf(kDrawRuns, [&] { form.btn_draw->click(); });
+    const double bareSeconds = bareDrawingSeconds(form);
     const std::size_t points = form.Chart1->pointCount();
     if (points != std::size_t(kManyPoints))
         report.note("wrong number of points drawn: " + std::to_string(points));
@@ -115,7 +246,10 @@ void benchDrawing(BenchReport& report)
             std::to_string(dateOf(readings.firstDay()).daysTo(dateOf(readings.dayAfterLast(kManyPoints)))) +
             " days (median of 3)",
         drawSeconds * 1000, "ms");
+    report.figure("  the same drawing without time labels, marks and readout (median of 3)",
+                  bareSeconds * 1000, "ms");
     report.atMost("Vykreslit over 1M readings", 0.5, drawSeconds, "s");
+    report.atMost("Vykreslit 1M with time labels vs without", 1.2, drawSeconds / bareSeconds, "x");
 }
 
 } // namespace
@@ -127,6 +261,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     BenchReport report("bench_chart");
     benchReplot(report);
+    benchViewAndReadout(report);
     benchDrawing(report);
     return report.exitCode();
 }
