@@ -28,7 +28,7 @@ namespace
 constexpr int kFewPoints = 10'000;
 constexpr int kManyPoints = 1'000'000;
 constexpr int kReplotRuns = 5;
-constexpr int kDrawRuns = 3;
+constexpr int kDrawRuns = 5;
 constexpr int kViewSteps = 21;
 
 // Sets the values, then times replot() and the paint that follows it.
@@ -196,32 +196,41 @@ QDate dateOf(ReadingGenerator::Day day)
 // The drawing as it was before time labels, marks and readout: the same
 // scan, numbers and log lines, into a chart of the same size that is only the
 // sampled line with its title.
-double bareDrawingSeconds(TForm1& form)
+class BareDrawing
 {
-    QCustomPlot bare;
-    bare.resize(601, 401);
-    bare.plotLayout()->insertRow(0);
-    bare.plotLayout()->addElement(0, 0,
-                                  new QCPTextElement(&bare, QStringLiteral("Průběh naměřených hodnot")));
-    auto* line = new SampledGraph(bare.xAxis, bare.yAxis);
-    bare.show();
-    QCoreApplication::processEvents();
-    const auto keyOf = [](const QDate& date) { return dayKey(date.day(), date.month(), date.year()); };
-    return medianSecondsOf(kDrawRuns, [&] {
-        const RangeScan range =
-            scanRange(form.table(), keyOf(form.DateTimePicker1->date()), keyOf(form.DateTimePicker3->date()));
-        form.logLine(QStringLiteral("Kreslení grafu"));
-        PlotValues plot = collectPlotValues(form.table(), range, 2, userDecimalSeparator());
+  public:
+    explicit BareDrawing(TForm1& form) : m_form(form), m_line(new SampledGraph(m_plot.xAxis, m_plot.yAxis))
+    {
+        m_plot.resize(601, 401);
+        m_plot.plotLayout()->insertRow(0);
+        m_plot.plotLayout()->addElement(
+            0, 0, new QCPTextElement(&m_plot, QStringLiteral("Průběh naměřených hodnot")));
+        m_plot.show();
+        QCoreApplication::processEvents();
+    }
+
+    void draw()
+    {
+        const auto keyOf = [](const QDate& date) { return dayKey(date.day(), date.month(), date.year()); };
+        const RangeScan range = scanRange(m_form.table(), keyOf(m_form.DateTimePicker1->date()),
+                                          keyOf(m_form.DateTimePicker3->date()));
+        m_form.logLine(QStringLiteral("Kreslení grafu"));
+        PlotValues plot = collectPlotValues(m_form.table(), range, 2, userDecimalSeparator());
         const double last = std::max(1.0, double(plot.values.size()) - 1.0);
-        line->setReadings(std::move(plot.values));
-        line->setPen(QPen(Qt::red));
-        line->setName(form.cmb_select->currentText());
-        bare.xAxis->setRange(0, last);
-        bare.yAxis->setRange(-20, 20);
-        bare.replot();
-        form.logLine(form.DateTimePicker1->date().toString());
-    });
-}
+        m_line->setReadings(std::move(plot.values));
+        m_line->setPen(QPen(Qt::red));
+        m_line->setName(m_form.cmb_select->currentText());
+        m_plot.xAxis->setRange(0, last);
+        m_plot.yAxis->setRange(-20, 20);
+        m_plot.replot();
+        m_form.logLine(m_form.DateTimePicker1->date().toString());
+    }
+
+  private:
+    TForm1& m_form;
+    QCustomPlot m_plot;
+    SampledGraph* m_line;
+};
 
 void benchDrawing(BenchReport& report)
 {
@@ -236,17 +245,25 @@ void benchDrawing(BenchReport& report)
     form.DateTimePicker1->setDate(dateOf(readings.firstDay()));
     form.DateTimePicker3->setDate(dateOf(readings.dayAfterLast(kManyPoints)));
 
-    const double drawSeconds = medianSecondsOf(kDrawRuns, [&] { form.btn_draw->click(); });
-    const double bareSeconds = bareDrawingSeconds(form);
+    // Taken in turns, so that a busy moment of the machine weighs on both.
+    BareDrawing bare(form);
+    std::vector<double> drawTimes;
+    std::vector<double> bareTimes;
+    for (int run = 0; run < kDrawRuns; ++run) {
+        drawTimes.push_back(secondsOf([&] { form.btn_draw->click(); }));
+        bareTimes.push_back(secondsOf([&] { bare.draw(); }));
+    }
+    const double drawSeconds = median(drawTimes);
+    const double bareSeconds = median(bareTimes);
     const std::size_t points = form.Chart1->pointCount();
     if (points != std::size_t(kManyPoints))
         report.note("wrong number of points drawn: " + std::to_string(points));
     report.figure(
         "Vykreslit over 1M readings of " +
             std::to_string(dateOf(readings.firstDay()).daysTo(dateOf(readings.dayAfterLast(kManyPoints)))) +
-            " days (median of 3)",
+            " days (median of 5)",
         drawSeconds * 1000, "ms");
-    report.figure("  the same drawing without time labels, marks and readout (median of 3)",
+    report.figure("  the same drawing without time labels, marks and readout (median of 5)",
                   bareSeconds * 1000, "ms");
     report.atMost("Vykreslit over 1M readings", 0.5, drawSeconds, "s");
     report.atMost("Vykreslit 1M with time labels vs without", 1.2, drawSeconds / bareSeconds, "x");

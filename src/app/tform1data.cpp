@@ -109,9 +109,10 @@ void TForm1::btn_drawClick()
     logLine(QStringLiteral("Kreslení grafu"));
 
     const int sensor = std::max(0, cmb_select->currentIndex());
+    PlottedRows rows(range.firstRow);
     const PlotValues plot =
-        collectPlotValues(m_table, range, kFirstSensorColumn + sensor, userDecimalSeparator());
-    Chart1->setPlotContext(PlottedRows(m_table, range.firstRow, plot.values.size()), alarmLimitsOf(sensor));
+        collectPlotValues(m_table, range, kFirstSensorColumn + sensor, userDecimalSeparator(), &rows);
+    Chart1->setPlotContext(std::move(rows), alarmLimitsOf(sensor));
     Chart1->showValues(plot.values, colorFromCode(ColorBox->selectedCode()), cmb_select->currentText());
     if (plot.badText) {
         throw std::runtime_error(QStringLiteral("'%1' není platné desetinné číslo")

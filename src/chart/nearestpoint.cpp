@@ -58,7 +58,8 @@ std::optional<std::size_t> nearestPoint(std::span<const double> values, const Pl
              bounded(std::floor(keyAt(map, x + reach))));
     if (best.point)
         return best.point;
-    const long long before = std::min(bounded(std::floor(keyAt(map, x))), static_cast<long long>(values.size()) - 1);
+    const long long before =
+        std::min(bounded(std::floor(keyAt(map, x))), static_cast<long long>(values.size()) - 1);
     consider(best, values, map, x, y, before, before + 1);
     return best.point;
 }

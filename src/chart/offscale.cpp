@@ -54,7 +54,8 @@ OffScale::Count OffScale::count(std::span<const double> values, std::size_t firs
     return count;
 }
 
-OffScale::Extremes OffScale::extremes(std::span<const double> values, std::size_t first, std::size_t last) const
+OffScale::Extremes OffScale::extremes(std::span<const double> values, std::size_t first,
+                                      std::size_t last) const
 {
     Extremes extremes{std::nan(""), std::nan("")};
     last = std::min(last, values.size());

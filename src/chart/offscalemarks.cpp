@@ -79,8 +79,9 @@ void OffScaleMarks::drawColumnMarks(QCPPainter* painter, std::size_t first, std:
             painter->drawPolygon(QPolygonF({QPointF(x, top), QPointF(x - kMarkHalfWidth, top + kMarkHeight),
                                             QPointF(x + kMarkHalfWidth, top + kMarkHeight)}));
         if (extremes.min < values.lower)
-            painter->drawPolygon(QPolygonF({QPointF(x, bottom), QPointF(x - kMarkHalfWidth, bottom - kMarkHeight),
-                                            QPointF(x + kMarkHalfWidth, bottom - kMarkHeight)}));
+            painter->drawPolygon(
+                QPolygonF({QPointF(x, bottom), QPointF(x - kMarkHalfWidth, bottom - kMarkHeight),
+                           QPointF(x + kMarkHalfWidth, bottom - kMarkHeight)}));
     }
 }
 
@@ -88,7 +89,7 @@ void OffScaleMarks::drawNote(QCPPainter* painter) const
 {
     const QFontMetrics metrics(mParentPlot->font());
     QRect box = metrics.boundingRect(m_note).adjusted(-kNotePadding, -kNotePadding / 2, kNotePadding,
-                                                       kNotePadding / 2);
+                                                      kNotePadding / 2);
     box.moveTopRight(QPoint(m_axisRect->right() - kNotePadding, m_axisRect->top() + int(kMarkHeight) + 2));
     painter->setFont(mParentPlot->font());
     painter->setPen(QColor(160, 160, 160));

@@ -20,21 +20,32 @@ std::string_view slice(const std::string& buffer, const std::vector<std::uint32_
 
 } // namespace
 
-PlottedRows::PlottedRows(const MeasurementTable& table, int firstRow, std::size_t count) : m_firstRow(firstRow)
+PlottedRows::PlottedRows(const MeasurementTable& table, int firstRow, std::size_t count)
+    : m_firstRow(firstRow)
+{
+    reserve(count);
+    for (std::size_t point = 0; point < count; ++point) {
+        const MeasurementTable::RowCells cells = table.row(firstRow + int(point));
+        append(cells[0], cells[1]);
+    }
+}
+
+void PlottedRows::reserve(std::size_t count)
 {
     m_timeEnds.reserve(count);
     m_times.reserve(count * 8);
-    for (std::size_t point = 0; point < count; ++point) {
-        const int row = firstRow + int(point);
-        const std::string_view date = capped(table.cell(0, row));
-        if (m_runStarts.empty() || date != slice(m_dates, m_dateEnds, m_dateEnds.size() - 1)) {
-            m_runStarts.push_back(std::uint32_t(point));
-            m_dates.append(date);
-            m_dateEnds.push_back(std::uint32_t(m_dates.size()));
-        }
-        m_times.append(capped(table.cell(1, row)));
-        m_timeEnds.push_back(std::uint32_t(m_times.size()));
+}
+
+void PlottedRows::append(std::string_view date, std::string_view time)
+{
+    date = capped(date);
+    if (m_runStarts.empty() || date != slice(m_dates, m_dateEnds, m_dateEnds.size() - 1)) {
+        m_runStarts.push_back(std::uint32_t(size()));
+        m_dates.append(date);
+        m_dateEnds.push_back(std::uint32_t(m_dates.size()));
     }
+    m_times.append(capped(time));
+    m_timeEnds.push_back(std::uint32_t(m_times.size()));
 }
 
 std::size_t PlottedRows::runOf(std::size_t point) const

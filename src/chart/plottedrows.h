@@ -20,8 +20,14 @@ class PlottedRows
     static constexpr std::size_t kTextLimit = 24;
 
     PlottedRows() = default;
+    // Point 0 will be table row firstRow; append() adds the points in order.
+    explicit PlottedRows(int firstRow) : m_firstRow(firstRow) {}
     // Points 0 .. count-1 are the table rows firstRow .. firstRow+count-1.
     PlottedRows(const MeasurementTable& table, int firstRow, std::size_t count);
+
+    void reserve(std::size_t count);
+    // The next point's date and time texts.
+    void append(std::string_view date, std::string_view time);
 
     std::size_t size() const { return m_timeEnds.size(); }
     int tableRow(std::size_t point) const { return m_firstRow + int(point); }

@@ -50,8 +50,10 @@ QRectF ReadoutMark::labelBox(const QPointF& point, const QString& text) const
     QRectF box(QPointF(0, 0), size);
     box.moveLeft(right ? point.x() + kLabelOffset : point.x() - kLabelOffset - size.width());
     box.moveTop(below ? point.y() + kLabelOffset : point.y() - kLabelOffset - size.height());
-    box.moveLeft(std::clamp(box.left(), area.left() + 1, std::max(area.left() + 1, area.right() - size.width())));
-    box.moveTop(std::clamp(box.top(), area.top() + 1, std::max(area.top() + 1, area.bottom() - size.height())));
+    box.moveLeft(
+        std::clamp(box.left(), area.left() + 1, std::max(area.left() + 1, area.right() - size.width())));
+    box.moveTop(
+        std::clamp(box.top(), area.top() + 1, std::max(area.top() + 1, area.bottom() - size.height())));
     return box;
 }
 
@@ -61,7 +63,8 @@ void ReadoutMark::draw(QCPPainter* painter)
         return;
     const QRectF area = m_axisRect->rect();
     const double x = m_axisRect->axis(QCPAxis::atBottom)->coordToPixel(*m_position);
-    const double y = std::clamp(m_axisRect->axis(QCPAxis::atLeft)->coordToPixel(m_value), area.top(), area.bottom());
+    const double y =
+        std::clamp(m_axisRect->axis(QCPAxis::atLeft)->coordToPixel(m_value), area.top(), area.bottom());
     const QPointF point(x, y);
     painter->setPen(QPen(QColor(30, 30, 30), 1.5));
     painter->setBrush(Qt::NoBrush);
@@ -73,5 +76,6 @@ void ReadoutMark::draw(QCPPainter* painter)
     painter->drawRect(box);
     painter->setPen(Qt::black);
     painter->setFont(mParentPlot->font());
-    painter->drawText(box.adjusted(kPadding, kPadding, -kPadding, -kPadding), Qt::AlignLeft | Qt::AlignTop, m_text);
+    painter->drawText(box.adjusted(kPadding, kPadding, -kPadding, -kPadding), Qt::AlignLeft | Qt::AlignTop,
+                      m_text);
 }

@@ -32,9 +32,11 @@ void TimeAxisTicker::generate(const QCPRange& range, const QLocale&, QChar, int,
         return metrics.horizontalAdvance(textOf(label));
     };
     // Before the first layout the axis rect has no width yet: the widget's is near it.
-    const int pixels = m_axis->axisRect()->width() > 0 ? m_axis->axisRect()->width() : m_axis->parentPlot()->width();
+    const int pixels =
+        m_axis->axisRect()->width() > 0 ? m_axis->axisRect()->width() : m_axis->parentPlot()->width();
     const TickView view{range.lower, range.upper, double(pixels)};
-    for (const TimeTick& tick : chooseTimeTicks(*m_rows, view, width, kGapInDigits * metrics.horizontalAdvance(u'0'))) {
+    for (const TimeTick& tick :
+         chooseTimeTicks(*m_rows, view, width, kGapInDigits * metrics.horizontalAdvance(u'0'))) {
         ticks.append(tick.position);
         if (tickLabels)
             tickLabels->append(textOf(tick.label));

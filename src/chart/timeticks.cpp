@@ -44,15 +44,17 @@ std::string labelOf(const PlottedRows& rows, long long point, bool timeOnly)
 }
 
 // The ticks at multiples of step, or nothing when two of their labels come too close.
-std::optional<std::vector<TimeTick>> ticksAtStep(const PlottedRows& rows, Span span, long long step, bool timeOnly,
-                                  double pixelsPerPoint, const LabelWidth& width, double gap)
+std::optional<std::vector<TimeTick>> ticksAtStep(const PlottedRows& rows, Span span, long long step,
+                                                 bool timeOnly, double pixelsPerPoint,
+                                                 const LabelWidth& width, double gap)
 {
     std::vector<TimeTick> ticks;
     double previousHalf = 0;
     for (long long point = (span.first + step - 1) / step * step; point <= span.last; point += step) {
         TimeTick tick{double(point), labelOf(rows, point, timeOnly)};
         const double half = width(tick.label) / 2;
-        if (!ticks.empty() && (tick.position - ticks.back().position) * pixelsPerPoint < previousHalf + half + gap)
+        if (!ticks.empty() &&
+            (tick.position - ticks.back().position) * pixelsPerPoint < previousHalf + half + gap)
             return std::nullopt;
         previousHalf = half;
         ticks.push_back(std::move(tick));
@@ -68,8 +70,9 @@ std::vector<TimeTick> chooseTimeTicks(const PlottedRows& rows, const TickView& v
     const long long count = static_cast<long long>(rows.size());
     if (count == 0 || !(view.upper > view.lower) || !(view.pixels > 0))
         return {};
-    const Span span{std::max(0LL, static_cast<long long>(std::ceil(std::max(view.lower, -1.0)))),
-                    std::min(count - 1, static_cast<long long>(std::floor(std::min(view.upper, double(count)))))};
+    const Span span{
+        std::max(0LL, static_cast<long long>(std::ceil(std::max(view.lower, -1.0)))),
+        std::min(count - 1, static_cast<long long>(std::floor(std::min(view.upper, double(count)))))};
     if (span.first > span.last)
         return {};
     const bool timeOnly = rows.oneDay(std::size_t(span.first), std::size_t(span.last));

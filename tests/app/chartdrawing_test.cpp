@@ -29,8 +29,8 @@ class ChartDrawing : public FormFixture
         int value = 1;
         for (const char* day : {"29.04.08", "30.04.08", "01.05.08"})
             for (int i = 0; i < 4; ++i, ++value)
-                text += std::string(day) + ";12:00:0" + std::to_string(i) + ";" + std::to_string(value) + ";-" +
-                        std::to_string(value) + ";;;;;;;;\r\n";
+                text += std::string(day) + ";12:00:0" + std::to_string(i) + ";" + std::to_string(value) +
+                        ";-" + std::to_string(value) + ";;;;;;;;\r\n";
         MeasurementFile::load(w.table(), text);
         w.DateTimePicker1->setDate(QDate(2008, 4, 29));
         w.DateTimePicker3->setDate(QDate(2008, 5, 1));

@@ -137,8 +137,10 @@ TEST_F(ChartInteraction, readoutNamesTheRowUnderThePointer)
     };
     const Case cases[] = {
         {pixelOf(0, 0), QStringLiteral("01.05.26 00:00:00\nT1: 0 °C\nřádek 5")},
-        {pixelOf(37, 12.5), QStringLiteral("01.05.26 00:37:00\nT1: %1 °C\nřádek 42").arg(QLocale::system().toString(12.5))},
-        {pixelOf(37.6, -12.5), QStringLiteral("01.05.26 00:38:00\nT1: %1 °C\nřádek 43").arg(QLocale::system().toString(-12.5))},
+        {pixelOf(37, 12.5),
+         QStringLiteral("01.05.26 00:37:00\nT1: %1 °C\nřádek 42").arg(QLocale::system().toString(12.5))},
+        {pixelOf(37.6, -12.5),
+         QStringLiteral("01.05.26 00:38:00\nT1: %1 °C\nřádek 43").arg(QLocale::system().toString(-12.5))},
         {pixelOf(10.7, 0), QStringLiteral("01.05.26 00:11:00\nT1: 0 °C\nřádek 16")},
         {pixelOf(99, 0), QStringLiteral("01.05.26 01:39:00\nT1: 0 °C\nřádek 104")},
         {QPointF(3, 3), QString()},
@@ -150,13 +152,15 @@ TEST_F(ChartInteraction, readoutNamesTheRowUnderThePointer)
 TEST_F(ChartInteraction, savesPngAndPdfOfThePlotsSize)
 {
     QTemporaryDir dir;
-    QStringList names = {dir.filePath(QStringLiteral("chart.png")), dir.filePath(QStringLiteral("chart.pdf"))};
-    chart.setExportDialogs({[&names](QWidget*, const QString& filters) {
-                                EXPECT_TRUE(filters.contains(QStringLiteral("*.png")));
-                                EXPECT_TRUE(filters.contains(QStringLiteral("*.pdf")));
-                                return names.takeFirst();
-                            },
-                            [](QWidget*, const QString& message) { ADD_FAILURE() << message.toStdString(); }});
+    QStringList names = {dir.filePath(QStringLiteral("chart.png")),
+                         dir.filePath(QStringLiteral("chart.pdf"))};
+    chart.setExportDialogs(
+        {[&names](QWidget*, const QString& filters) {
+             EXPECT_TRUE(filters.contains(QStringLiteral("*.png")));
+             EXPECT_TRUE(filters.contains(QStringLiteral("*.pdf")));
+             return names.takeFirst();
+         },
+         [](QWidget*, const QString& message) { ADD_FAILURE() << message.toStdString(); }});
     chart.saveAction()->trigger();
     chart.saveAction()->trigger();
     EXPECT_EQ(QImage(dir.filePath(QStringLiteral("chart.png"))).size(), QSize(601, 401));
@@ -164,7 +168,8 @@ TEST_F(ChartInteraction, savesPngAndPdfOfThePlotsSize)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
-    const QRegularExpression pageOfThePlotsSize(QStringLiteral("/MediaBox \\[0 0 601(\\.0+)? 401(\\.0+)?\\]"));
+    const QRegularExpression pageOfThePlotsSize(
+        QStringLiteral("/MediaBox \\[0 0 601(\\.0+)? 401(\\.0+)?\\]"));
     EXPECT_TRUE(QString::fromLatin1(bytes).contains(pageOfThePlotsSize));
 
     chart.copyAction()->trigger();
@@ -267,7 +272,8 @@ TEST(ChartDrawing, theCurveIsDrawnAsWithoutTheAdditions)
     QCustomPlot plain;
     alike(plain);
     plain.plotLayout()->insertRow(0);
-    plain.plotLayout()->addElement(0, 0, new QCPTextElement(&plain, chart.title(), QFont(chart.font().family(), 10, QFont::Bold)));
+    plain.plotLayout()->addElement(
+        0, 0, new QCPTextElement(&plain, chart.title(), QFont(chart.font().family(), 10, QFont::Bold)));
     QCPGraph* graph = plain.addGraph();
     graph->setPen(QPen(Qt::red));
     for (std::size_t i = 0; i < values.size(); ++i)

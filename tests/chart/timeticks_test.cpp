@@ -1,5 +1,6 @@
 // Where the time axis puts its labels and what they say.
 #include "chart/plottedrows.h"
+#include "chart/rangescan.h"
 #include "chart/timeticks.h"
 #include "data/measurementtable.h"
 
@@ -78,7 +79,11 @@ const TickCase kCases[] = {
      {0, 863, 600},
      {0, 200, 400, 600, 800},
      {"01.05.26 00:00:00", "03.05.26 18:40:00"}},
-    {"zoomedIntoAMinute", 5, 20'000, {1000, 1012, 600}, {1000, 1002, 1004, 1006, 1008, 1010, 1012},
+    {"zoomedIntoAMinute",
+     5,
+     20'000,
+     {1000, 1012, 600},
+     {1000, 1002, 1004, 1006, 1008, 1010, 1012},
      {"01:23:20", "01:24:20"}},
     {"zoomedOutOverAYear",
      3600,
@@ -111,7 +116,9 @@ TEST_P(TimeTicksTest, choosesPositionsAndLabels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, TimeTicksTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TickCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Every zoom from a few readings to the whole year, at several widths:
 // labels at whole visible positions, never closer than the gap.
@@ -149,6 +156,20 @@ TEST(PlottedRows, keepTheTextsOfTheirRowsCutToALimit)
     EXPECT_EQ(rows.date(1), "01.05.26");
     EXPECT_EQ(rows.time(0), std::string(PlottedRows::kTextLimit, 'A'));
     EXPECT_EQ(rows.time(1), "00:02:00");
+}
+
+TEST(PlottedRows, collectedWithTheValuesUpToTheFirstThatIsNoNumber)
+{
+    MeasurementTable table = readingsEvery(60, 5);
+    for (int row = 1; row <= 5; ++row)
+        table.setCell(2, row, row == 4 ? "n/a" : "1.5");
+    PlottedRows rows(2);
+    const PlotValues plot = collectPlotValues(table, RangeScan{2, 4}, 2, '.', &rows);
+    EXPECT_EQ(plot.values, (std::vector<double>{1.5, 1.5}));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows.tableRow(1), 3);
+    EXPECT_EQ(rows.time(1), "00:02:00");
+    EXPECT_EQ(rows.date(0), "01.05.26");
 }
 
 TEST(PlottedRows, oneDayOnlyWhenEveryPointBetweenSharesTheDate)
