@@ -43,7 +43,7 @@ TEST(OffScale, countsFiniteReadingsBeyondTheAxisInTheView)
     const CountCase cases[] = {
         {0, 1000, -20, 20, 3, 2},       {0, 1000, -30, 30, 1, 1}, {4, 999, -20, 20, 1, 2},
         {65, 130, -20, 20, 0, 0},       {0, 1000, 6, 7, 995, 2},  {500, 503, -20, 20, 0, 0},
-        {0, 1000, -1e309, 1e309, 0, 0},
+        {0, 1000, -kInf, kInf, 0, 0},
     };
     for (const CountCase& c : cases) {
         const OffScale::Count count = offScale.count(values, c.first, c.last, c.lower, c.upper);
