@@ -41,8 +41,8 @@ TEST(OffScale, countsFiniteReadingsBeyondTheAxisInTheView)
     const std::vector<double> values = readings();
     const OffScale offScale(values);
     const CountCase cases[] = {
-        {0, 1000, -20, 20, 3, 2},       {0, 1000, -30, 30, 1, 1}, {4, 999, -20, 20, 1, 2},
-        {65, 130, -20, 20, 0, 0},       {0, 1000, 6, 7, 995, 2},  {500, 503, -20, 20, 0, 0},
+        {0, 1000, -20, 20, 3, 2},     {0, 1000, -30, 30, 1, 1}, {4, 999, -20, 20, 1, 2},
+        {65, 130, -20, 20, 0, 0},     {0, 1000, 6, 7, 995, 2},  {500, 503, -20, 20, 0, 0},
         {0, 1000, -kInf, kInf, 0, 0},
     };
     for (const CountCase& c : cases) {
