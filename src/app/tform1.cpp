@@ -7,6 +7,7 @@
 #include "app/programsettings.h"
 #include "app/shell.h"
 #include "app/statuslog.h"
+#include "chart/temperaturechart.h"
 #include "data/tablemodel.h"
 #include "link/clientsocket.h"
 #include "link/protocol.h"
@@ -92,6 +93,12 @@ void TForm1::connectHandlers()
         connect(a, &QAction::triggered, this,
                 [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
+    Chart1->setExportDialogs({[this](QWidget* parent, const QString& filters) {
+                                  return m_env.dialogs->saveFileName(parent, filters, QStringLiteral("png"));
+                              },
+                              [this](QWidget* parent, const QString& message) {
+                                  m_env.dialogs->error(parent, applicationTitle(), message);
+                              }});
     onTrigger(Konec1, &TForm1::Konec1Click);
     onTrigger(Otevt1, &TForm1::Otevt1Click);
     onTrigger(Uloit1, &TForm1::Uloit1Click);

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -31,6 +32,7 @@ class Shell;
 class StatusLog;
 class TableModel;
 class TemperatureChart;
+struct AlarmLimits;
 
 // Where the window finds the outside world; tests replace each part.
 struct FormEnvironment {
@@ -189,6 +191,8 @@ class TForm1 : public QMainWindow
     void showSettingsRecord(const SettingsRecord& record);
     // The eight alarm limits in the order of the settings record.
     std::array<QSpinBox*, 8> limitEdits() const;
+    // The alarm limits of sensor T1..T4 (0..3) as the settings page shows them; none for T5..T8.
+    std::optional<AlarmLimits> alarmLimitsOf(int sensor) const;
     void applyChosenFileFolder(const QString& fileName);
     // Opening after the file is chosen: the dialog's and the desktop's way in.
     void openTableFile(const QString& fileName);

@@ -6,6 +6,7 @@
 #include "app/shell.h"
 #include "app/userlocale.h"
 #include "chart/daykey.h"
+#include "chart/plottedrows.h"
 #include "chart/rangescan.h"
 #include "chart/temperaturechart.h"
 #include "data/cp1250.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSpinBox>
 #include <stdexcept>
 
 namespace
@@ -96,6 +98,14 @@ void TForm1::btn_exportClick()
     m_env.shell->openWithAssociatedProgram(kExportFile);
 }
 
+std::optional<AlarmLimits> TForm1::alarmLimitsOf(int sensor) const
+{
+    const auto limits = limitEdits();
+    if (sensor < 0 || std::size_t(2 * sensor + 1) >= limits.size())
+        return std::nullopt;
+    return AlarmLimits{double(limits[2 * sensor]->value()), double(limits[2 * sensor + 1]->value())};
+}
+
 void TForm1::btn_drawClick()
 {
     const std::string fromKey = dayKeyOf(DateTimePicker1->date());
@@ -104,8 +114,10 @@ void TForm1::btn_drawClick()
     logLine(QStringLiteral("Kreslení grafu"));
 
     const int sensor = std::max(0, cmb_select->currentIndex());
+    PlottedRows rows(range.firstRow);
     const PlotValues plot =
-        collectPlotValues(m_table, range, kFirstSensorColumn + sensor, userDecimalSeparator());
+        collectPlotValues(m_table, range, kFirstSensorColumn + sensor, userDecimalSeparator(), &rows);
+    Chart1->setPlotContext(std::move(rows), alarmLimitsOf(sensor));
     Chart1->showValues(plot.values, colorFromCode(ColorBox->selectedCode()), cmb_select->currentText());
     if (plot.badText) {
         throw std::runtime_error(QStringLiteral("'%1' není platné desetinné číslo")

@@ -1,6 +1,7 @@
 #include "chart/rangescan.h"
 
 #include "chart/localenumber.h"
+#include "chart/plottedrows.h"
 #include "data/measurementtable.h"
 
 RangeScan scanRange(const MeasurementTable& table, std::string_view fromKey, std::string_view toKey)
@@ -23,20 +24,30 @@ RangeScan scanRange(const MeasurementTable& table, std::string_view fromKey, std
 }
 
 PlotValues collectPlotValues(const MeasurementTable& table, const RangeScan& range, int column,
-                             char decimalSeparator)
+                             char decimalSeparator, PlottedRows* rows)
 {
     PlotValues plot;
     if (range.firstRow < 0)
         return plot;
     plot.values.reserve(std::size_t(range.count));
+    if (rows)
+        rows->reserve(std::size_t(range.count));
     for (int k = 0; k < range.count; ++k) {
-        const std::string_view text = table.cell(column, range.firstRow + k);
+        // One look at the row gives the number and, when wanted, its date and time.
+        const MeasurementTable::RowCells cells =
+            rows ? table.row(range.firstRow + k) : MeasurementTable::RowCells{};
+        const std::string_view text = !rows ? table.cell(column, range.firstRow + k)
+                                      : column >= 0 && column < MeasurementTable::kColumnCount
+                                          ? cells[std::size_t(column)]
+                                          : std::string_view();
         const std::optional<double> value = LocaleNumber::parse(text, decimalSeparator);
         if (!value) {
             plot.badText = std::string(text);
             return plot;
         }
         plot.values.push_back(*value);
+        if (rows)
+            rows->append(cells[0], cells[1]);
     }
     return plot;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 class MeasurementTable;
+class PlottedRows;
 
 // The rows of the measurement table that a chart from one day to another
 // plots: `count` consecutive rows from `firstRow` (-1 when no row has the
@@ -30,5 +31,7 @@ struct PlotValues {
 
 // The numbers in `column` (2..9 hold T1..T8) of the rows of `range`, read with
 // the user's decimal separator, up to the first text that is not a number.
+// With `rows`, the date and time of each row whose number is taken are added
+// to it in the same pass.
 PlotValues collectPlotValues(const MeasurementTable& table, const RangeScan& range, int column,
-                             char decimalSeparator);
+                             char decimalSeparator, PlottedRows* rows = nullptr);

@@ -1,5 +1,7 @@
 #include "chart/sampledgraph.h"
 
+#include "chart/bandclip.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -50,8 +52,23 @@ bool SampledGraph::samples(Point begin, Point end) const
     return int(end - begin) >= int(2 * keyPixelSpan + 2);
 }
 
+// Values far beyond the axis become pixel coordinates that overflow or that
+// the painter drops, so the line is cut to a band one axis span wider than
+// the visible range on each side: what lies on the plot stays exactly as it
+// was.
 void SampledGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData, const Point& begin,
                                         const Point& end) const
+{
+    sampledLineData(lineData, begin, end);
+    if (!lineData || !valueAxis())
+        return;
+    const QCPRange visible = valueAxis()->range();
+    *lineData = BandClip<QVector<QCPGraphData>>(visible.lower - visible.size(),
+                                                visible.upper + visible.size())(*lineData);
+}
+
+void SampledGraph::sampledLineData(QVector<QCPGraphData>* lineData, const Point& begin,
+                                   const Point& end) const
 {
     const bool indexed = m_extremes.size() == std::size_t(mDataContainer->size());
     if (!lineData || !keyAxis() || !valueAxis() || begin == end || !indexed || !samples(begin, end)) {

@@ -9,7 +9,8 @@
 // not walk every reading on each replot. It draws exactly the points
 // QCPGraph's own sampling gives: per pixel column the same first, smallest,
 // largest and last reading, found through a block summary of the readings and
-// a search for where each column ends.
+// a search for where each column ends. Readings of any finite size are drawn,
+// running off the plot's edge; NaN and infinities leave gaps.
 class SampledGraph : public QCPGraph
 {
     Q_OBJECT
@@ -25,6 +26,11 @@ class SampledGraph : public QCPGraph
     void getOptimizedLineData(QVector<QCPGraphData>* lineData,
                               const QCPGraphDataContainer::const_iterator& begin,
                               const QCPGraphDataContainer::const_iterator& end) const override;
+
+    // The points QCPGraph's adaptive sampling would draw, before the cut to
+    // what a painter can draw.
+    void sampledLineData(QVector<QCPGraphData>* lineData, const QCPGraphDataContainer::const_iterator& begin,
+                         const QCPGraphDataContainer::const_iterator& end) const;
 
   private:
     using Point = QCPGraphDataContainer::const_iterator;

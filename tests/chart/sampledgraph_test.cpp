@@ -28,7 +28,7 @@ class ComparedGraph : public SampledGraph
         if (reference)
             QCPGraph::getOptimizedLineData(&points, begin, end);
         else
-            getOptimizedLineData(&points, begin, end);
+            sampledLineData(&points, begin, end);
         return points;
     }
 };

@@ -1,0 +1,70 @@
+#include "chart/plottedrows.h"
+
+#include "data/measurementtable.h"
+
+#include <algorithm>
+
+namespace
+{
+
+std::string_view capped(std::string_view text)
+{
+    return text.substr(0, PlottedRows::kTextLimit);
+}
+
+std::string_view slice(const std::string& buffer, const std::vector<std::uint32_t>& ends, std::size_t i)
+{
+    const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(buffer).substr(begin, ends[i] - begin);
+}
+
+} // namespace
+
+PlottedRows::PlottedRows(const MeasurementTable& table, int firstRow, std::size_t count)
+    : m_firstRow(firstRow)
+{
+    reserve(count);
+    for (std::size_t point = 0; point < count; ++point) {
+        const MeasurementTable::RowCells cells = table.row(firstRow + int(point));
+        append(cells[0], cells[1]);
+    }
+}
+
+void PlottedRows::reserve(std::size_t count)
+{
+    m_timeEnds.reserve(count);
+    m_times.reserve(count * 8);
+}
+
+void PlottedRows::append(std::string_view date, std::string_view time)
+{
+    date = capped(date);
+    if (m_runStarts.empty() || date != slice(m_dates, m_dateEnds, m_dateEnds.size() - 1)) {
+        m_runStarts.push_back(std::uint32_t(size()));
+        m_dates.append(date);
+        m_dateEnds.push_back(std::uint32_t(m_dates.size()));
+    }
+    m_times.append(capped(time));
+    m_timeEnds.push_back(std::uint32_t(m_times.size()));
+}
+
+std::size_t PlottedRows::runOf(std::size_t point) const
+{
+    const auto after = std::upper_bound(m_runStarts.begin(), m_runStarts.end(), std::uint32_t(point));
+    return std::size_t(after - m_runStarts.begin()) - 1;
+}
+
+std::string_view PlottedRows::date(std::size_t point) const
+{
+    return slice(m_dates, m_dateEnds, runOf(point));
+}
+
+std::string_view PlottedRows::time(std::size_t point) const
+{
+    return slice(m_times, m_timeEnds, point);
+}
+
+bool PlottedRows::oneDay(std::size_t first, std::size_t last) const
+{
+    return runOf(first) == runOf(last);
+}

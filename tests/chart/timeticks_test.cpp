@@ -1,0 +1,187 @@
+// Where the time axis puts its labels and what they say.
+#include "chart/plottedrows.h"
+#include "chart/rangescan.h"
+#include "chart/timeticks.h"
+#include "data/measurementtable.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr double kCharWidth = 7.0;
+constexpr double kGap = 14.0;
+
+double labelWidth(std::string_view label)
+{
+    return kCharWidth * double(label.size());
+}
+
+std::string dateText(int dayIndex)
+{
+    using namespace std::chrono;
+    const year_month_day day{sys_days{2026y / May / 1} + days{dayIndex}};
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u.%02u.%02d", unsigned(day.day()), unsigned(day.month()),
+                  int(day.year()) % 100);
+    return text;
+}
+
+std::string timeText(long long secondOfDay)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", secondOfDay / 3600, secondOfDay / 60 % 60,
+                  secondOfDay % 60);
+    return text;
+}
+
+// `count` readings every `interval` seconds from 1 May 2026 00:00:00, from row 1 on.
+MeasurementTable readingsEvery(int interval, int count)
+{
+    MeasurementTable table;
+    table.writeHeader();
+    table.setRowCount(count + 1);
+    for (int i = 0; i < count; ++i) {
+        const long long second = static_cast<long long>(i) * interval;
+        table.setCell(0, i + 1, dateText(int(second / 86400)));
+        table.setCell(1, i + 1, timeText(second % 86400));
+    }
+    return table;
+}
+
+struct TickCase {
+    const char* name;
+    int interval;
+    int count;
+    TickView view;
+    std::vector<double> positions;
+    std::vector<std::string> labels; // first and last
+};
+
+void PrintTo(const TickCase& tickCase, std::ostream* out)
+{
+    *out << tickCase.name;
+}
+
+const TickCase kCases[] = {
+    {"aFewReadingsEachLabelled", 60, 5, {0, 4, 600}, {0, 1, 2, 3, 4}, {"00:00:00", "00:04:00"}},
+    {"oneDayNamesTimesOnly", 300, 288, {0, 287, 600}, {0, 50, 100, 150, 200, 250}, {"00:00:00", "20:50:00"}},
+    {"severalDaysNameTheDateToo",
+     300,
+     3 * 288,
+     {0, 863, 600},
+     {0, 200, 400, 600, 800},
+     {"01.05.26 00:00:00", "03.05.26 18:40:00"}},
+    {"zoomedIntoAMinute",
+     5,
+     20'000,
+     {1000, 1012, 600},
+     {1000, 1002, 1004, 1006, 1008, 1010, 1012},
+     {"01:23:20", "01:24:20"}},
+    {"zoomedOutOverAYear",
+     3600,
+     365 * 24,
+     {-1000, 9760, 600},
+     {0, 5000},
+     {"01.05.26 00:00:00", "25.11.26 08:00:00"}},
+    {"viewNarrowerThanALabelShowsOne", 5, 100, {10.5, 12.5, 60}, {12}, {"00:01:00", "00:01:00"}},
+    {"viewBesideTheReadings", 5, 100, {200, 300, 600}, {}, {}},
+};
+
+class TimeTicksTest : public ::testing::TestWithParam<TickCase>
+{
+};
+
+TEST_P(TimeTicksTest, choosesPositionsAndLabels)
+{
+    const TickCase& c = GetParam();
+    const MeasurementTable table = readingsEvery(c.interval, c.count);
+    const PlottedRows rows(table, 1, std::size_t(c.count));
+    const std::vector<TimeTick> ticks = chooseTimeTicks(rows, c.view, labelWidth, kGap);
+    std::vector<double> positions;
+    for (const TimeTick& tick : ticks)
+        positions.push_back(tick.position);
+    EXPECT_EQ(positions, c.positions);
+    if (!ticks.empty()) {
+        EXPECT_EQ(ticks.front().label, c.labels.front());
+        EXPECT_EQ(ticks.back().label, c.labels.back());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, TimeTicksTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TickCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Every zoom from a few readings to the whole year, at several widths:
+// labels at whole visible positions, never closer than the gap.
+TEST(TimeTicks, labelsNeverOverlapAtAnyZoom)
+{
+    const MeasurementTable table = readingsEvery(3600, 365 * 24);
+    const PlottedRows rows(table, 1, 365 * 24);
+    for (const double pixels : {120.0, 333.0, 601.0, 1900.0}) {
+        for (double span = 1.5; span < 20'000; span *= 1.37) {
+            const TickView view{4000.3 - span / 2, 4000.3 + span / 2, pixels};
+            const std::vector<TimeTick> ticks = chooseTimeTicks(rows, view, labelWidth, kGap);
+            ASSERT_FALSE(ticks.empty()) << span;
+            for (std::size_t i = 0; i < ticks.size(); ++i) {
+                ASSERT_EQ(ticks[i].position, std::floor(ticks[i].position));
+                ASSERT_GE(ticks[i].position, std::max(0.0, std::floor(view.lower)));
+                ASSERT_LE(ticks[i].position, std::ceil(view.upper));
+                if (i == 0)
+                    continue;
+                const double distance = (ticks[i].position - ticks[i - 1].position) * pixels / span;
+                ASSERT_GE(distance, (labelWidth(ticks[i].label) + labelWidth(ticks[i - 1].label)) / 2 + kGap)
+                    << "span " << span << " at " << pixels << " px";
+            }
+        }
+    }
+}
+
+TEST(PlottedRows, keepTheTextsOfTheirRowsCutToALimit)
+{
+    MeasurementTable table = readingsEvery(60, 3);
+    table.setCell(1, 2, std::string(1000, 'A'));
+    const PlottedRows rows(table, 2, 2);
+    table.setCell(0, 3, "changed");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows.tableRow(1), 3);
+    EXPECT_EQ(rows.date(1), "01.05.26");
+    EXPECT_EQ(rows.time(0), std::string(PlottedRows::kTextLimit, 'A'));
+    EXPECT_EQ(rows.time(1), "00:02:00");
+}
+
+TEST(PlottedRows, collectedWithTheValuesUpToTheFirstThatIsNoNumber)
+{
+    MeasurementTable table = readingsEvery(60, 5);
+    for (int row = 1; row <= 5; ++row)
+        table.setCell(2, row, row == 4 ? "n/a" : "1.5");
+    PlottedRows rows(2);
+    const PlotValues plot = collectPlotValues(table, RangeScan{2, 4}, 2, '.', &rows);
+    EXPECT_EQ(plot.values, (std::vector<double>{1.5, 1.5}));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows.tableRow(1), 3);
+    EXPECT_EQ(rows.time(1), "00:02:00");
+    EXPECT_EQ(rows.date(0), "01.05.26");
+}
+
+TEST(PlottedRows, oneDayOnlyWhenEveryPointBetweenSharesTheDate)
+{
+    MeasurementTable table;
+    const char* days[] = {"01.05.26", "01.05.26", "02.05.26", "01.05.26"};
+    for (int i = 0; i < 4; ++i)
+        table.setCell(0, i + 1, days[i]);
+    const PlottedRows rows(table, 1, 4);
+    EXPECT_TRUE(rows.oneDay(0, 1));
+    EXPECT_FALSE(rows.oneDay(0, 3));
+    EXPECT_TRUE(rows.oneDay(3, 3));
+}
+
+} // namespace
