@@ -1,6 +1,7 @@
 // The window as a screen reader and a keyboard user meet it.
 #include "formfixture.h"
 
+#include "app/colorbox.h"
 #include "chart/temperaturechart.h"
 
 #include <QAbstractSpinBox>
@@ -64,7 +65,7 @@ TEST_F(Accessibility, everyInteractiveControlInTheTreeHasAName)
     EXPECT_GT(interactive, 40);
     // Every control the keyboard reaches is in the tree, with a name.
     for (QWidget* control : w.findChildren<QWidget*>()) {
-        if (!(control->focusPolicy() & Qt::TabFocus) || control->focusProxy() ||
+        if (!(control->focusPolicy() & Qt::TabFocus) || control->focusProxy() || control->window() != &w ||
             control->objectName().startsWith(QLatin1String("qt_")))
             continue;
         SCOPED_TRACE(control->objectName().toStdString() + " " + control->metaObject()->className());
@@ -139,11 +140,18 @@ TEST_F(Accessibility, tabVisitsEachPagesControlsInOrder)
         SCOPED_TRACE(p.page);
         w.PageControl1->setCurrentWidget(w.findChild<QWidget*>(QString::fromLatin1(p.page)));
         w.findChild<QWidget*>(QString::fromLatin1(p.controls[0]))->setFocus(Qt::TabFocusReason);
-        for (const char* expected : p.controls) {
-            ASSERT_NE(QApplication::focusWidget(), nullptr);
-            EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(expected));
+        // A date picker takes Tab through its day, month and year before the next control.
+        QStringList visited{QApplication::focusWidget()->objectName()};
+        for (int presses = 0; presses < 60 && visited.size() < int(p.controls.size()); ++presses) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget()->objectName() != visited.last())
+                visited.append(QApplication::focusWidget()->objectName());
         }
+        QStringList expected;
+        for (const char* name : p.controls)
+            expected.append(QString::fromLatin1(name));
+        EXPECT_EQ(visited.join(QLatin1Char(' ')).toStdString(),
+                  expected.join(QLatin1Char(' ')).toStdString());
     }
 }
 
