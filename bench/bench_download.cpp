@@ -151,12 +151,12 @@ int main(int argc, char** argv)
     report.figure("the status log's share", logging, "s");
 
     // A reader selects the whole downloaded log and copies it.
-    std::size_t copied = 0;
     const double selectAndCopy = secondsOf([&] {
         w.Memo1->selectAll();
         w.Memo1->copy();
-        copied = std::size_t(QApplication::clipboard()->text().size());
     });
+    // Reading it back converts it to UTF-8 and back, as a program that pastes it would.
+    const std::size_t copied = std::size_t(QApplication::clipboard()->text().size());
     report.figure("select all and copy the log", selectAndCopy, "s");
     report.figure("characters copied", double(copied) / 1e6, "M");
 

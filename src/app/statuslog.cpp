@@ -30,6 +30,8 @@ StatusLog::StatusLog(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
+    verticalScrollBar()->setAccessibleName(QStringLiteral("Svislý posuvník"));
+    horizontalScrollBar()->setAccessibleName(QStringLiteral("Vodorovný posuvník"));
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFlushIntervalMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &StatusLog::flush);
