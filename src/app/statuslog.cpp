@@ -2,6 +2,7 @@
 
 #include "app/statuslogaccessible.h"
 #include "data/cp1250.h"
+#include "data/populatedmemory.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -95,6 +96,7 @@ QString StatusLog::textBetween(std::size_t from, std::size_t to) const
         return {};
     // One pass into one string: a million lines are not a million strings first.
     QString result(qsizetype(to - from), Qt::Uninitialized);
+    PopulatedMemory::populate(result.data(), std::size_t(result.size()) * sizeof(QChar));
     all.copy(from, to, reinterpret_cast<char16_t*>(result.data()));
     return result;
 }
