@@ -125,6 +125,8 @@ std::pair<int, int> StatusLogAccessible::pieceAt(int offset, QAccessible::TextBo
 {
     const LogText all = log()->text();
     const int length = characterCount();
+    if (all.lineCount() == 0)
+        return {0, 0};
     offset = std::clamp(offset, 0, length);
     const LogPosition p = all.positionAt(std::size_t(offset));
     const int lineStart = offset - int(p.column);
@@ -160,10 +162,6 @@ QString StatusLogAccessible::textOf(std::pair<int, int> piece, int* startOffset,
 QString StatusLogAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                           int* startOffset, int* endOffset) const
 {
-    if (log()->shownLines() == 0) {
-        *startOffset = *endOffset = 0;
-        return {};
-    }
     return textOf(pieceAt(offset, boundaryType), startOffset, endOffset);
 }
 
@@ -171,7 +169,7 @@ QString StatusLogAccessible::textBeforeOffset(int offset, QAccessible::TextBound
                                               int* startOffset, int* endOffset) const
 {
     const int start = pieceAt(offset, boundaryType).first;
-    if (log()->shownLines() == 0 || start == 0) {
+    if (start == 0) {
         *startOffset = *endOffset = 0;
         return {};
     }
@@ -182,7 +180,7 @@ QString StatusLogAccessible::textAfterOffset(int offset, QAccessible::TextBounda
                                              int* startOffset, int* endOffset) const
 {
     const int end = pieceAt(offset, boundaryType).second;
-    if (log()->shownLines() == 0 || end >= characterCount()) {
+    if (end >= characterCount()) {
         *startOffset = *endOffset = characterCount();
         return {};
     }

@@ -205,4 +205,23 @@ TEST_F(StatusLogSelection, aScreenReaderReadsTheWholeLogItsCaretAndSelection)
     EXPECT_EQ(text->offsetAtPoint(r.center() - QPoint(r.width() / 4, 0)), 12);
 }
 
+TEST(StatusLogAccessibility, anEmptyLogReadsAsNoText)
+{
+    StatusLog empty;
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&empty)->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), 0);
+    int start = -1;
+    int end = -1;
+    for (auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::LineBoundary}) {
+        EXPECT_EQ(text->textAtOffset(0, boundary, &start, &end), QString());
+        EXPECT_EQ(text->textBeforeOffset(0, boundary, &start, &end), QString());
+        EXPECT_EQ(text->textAfterOffset(0, boundary, &start, &end), QString());
+    }
+    QTest::keyClick(&empty, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&empty, Qt::Key_PageDown, Qt::ShiftModifier);
+    QTest::mouseDClick(empty.viewport(), Qt::LeftButton);
+    EXPECT_FALSE(empty.hasSelection());
+}
+
 } // namespace
