@@ -11,6 +11,7 @@
 #include "timing.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
@@ -149,9 +150,20 @@ int main(int argc, char** argv)
     });
     report.figure("the status log's share", logging, "s");
 
+    // A reader selects the whole downloaded log and copies it.
+    const double selectAndCopy = secondsOf([&] {
+        w.Memo1->selectAll();
+        w.Memo1->copy();
+    });
+    // Reading it back converts it to UTF-8 and back, as a program that pastes it would.
+    const std::size_t copied = std::size_t(QApplication::clipboard()->text().size());
+    report.figure("select all and copy the log", selectAndCopy, "s");
+    report.figure("characters copied", double(copied) / 1e6, "M");
+
     report.atMost("download / file opening", 1.5, download / opening, "x");
     report.atMost("longest stall", 100, double(longestStall), "ms");
     report.atMost("status log / download", 10, 100.0 * logging / download, "%");
+    report.atMost("select all and copy of the log", 1.0, selectAndCopy, "s");
     report.atMost("table store / row text", 2.0, double(w.table().cellBytes()) / double(rowText), "x");
     emulator.kill();
     emulator.waitForFinished();

@@ -177,6 +177,9 @@ class TForm1 : public QMainWindow
     void buildSettingsPage();
     void buildProgramGroup(QWidget* page);
     void buildModuleGroup(QWidget* page);
+    // Names for screen readers, label buddies and the Tab order.
+    void describeGraphPage();
+    void describeModuleGroup();
     void connectHandlers();
 
     // Runs a handler; an error that escapes it is shown in the error box and

@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -79,6 +80,20 @@ QTimeEdit* timePicker(QWidget* parent, const char* name, const QTime& time, int 
     return place(new QTimeEdit(time, parent), name, left, top, width, 21);
 }
 
+// Tab visits the controls of a page in the order given.
+void tabChain(std::initializer_list<QWidget*> controls)
+{
+    for (auto it = controls.begin(); it + 1 != controls.end(); ++it)
+        QWidget::setTabOrder(*it, *(it + 1));
+}
+
+// A control without a label of its own is named after the label that heads
+// it and what it holds: "T1: Min", "Od: čas".
+void nameAfter(QWidget* control, const QLabel* label, const QString& what)
+{
+    control->setAccessibleName(label->text() + QLatin1Char(' ') + what);
+}
+
 QWidget* page(QTabWidget* pages, const char* name, const QString& caption)
 {
     auto* sheet = new QWidget;
@@ -101,6 +116,10 @@ void TForm1::buildMenu()
     Uloit1->setObjectName(QStringLiteral("Uloit1"));
     Konec1 = Soubor1->addAction(QStringLiteral("Konec"));
     Konec1->setObjectName(QStringLiteral("Konec1"));
+    // Shown beside the captions in the menu; the captions themselves stay as they are.
+    Otevt1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Uloit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Konec1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     Monosti1 = MainMenu1->addMenu(QStringLiteral("Možnosti"));
     Monosti1->setObjectName(QStringLiteral("Monosti1"));
     Nastavenprogramu1 = Monosti1->addAction(QStringLiteral("Nastavení programu"));
@@ -131,11 +150,15 @@ void TForm1::buildDataPage()
     Grid1->horizontalHeader()->setMinimumSectionSize(8);
     Grid1->horizontalHeader()->setHighlightSections(false);
     Grid1->setWordWrap(false);
+    // Tab leaves the table for the buttons; the arrow keys move between cells.
+    Grid1->setTabKeyNavigation(false);
+    Grid1->setAccessibleName(QStringLiteral("Naměřené hodnoty"));
 
     btn_receive = button(TabSheetGrid, "btn_receive", QStringLiteral("Přijmout data"), 16, 524, 89, 25);
     btn_load = button(TabSheetGrid, "btn_load", QStringLiteral("Otevřít"), 112, 524, 89, 25);
     btn_save = button(TabSheetGrid, "btn_save", QStringLiteral("Uložit"), 208, 524, 89, 25);
     btn_export = button(TabSheetGrid, "btn_export", QStringLiteral("Export do Excelu"), 528, 524, 89, 25);
+    tabChain({Grid1, btn_receive, btn_load, btn_save, btn_export});
 }
 
 void TForm1::buildGraphPage()
@@ -172,12 +195,27 @@ void TForm1::buildGraphPage()
     cmb_select = dropDownList(TabSheetGraph, "cmb_select", {"T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8"},
                               440, 480, 81, 21);
     btn_draw = button(TabSheetGraph, "btn_draw", QStringLiteral("Vykreslit"), 536, 479, 81, 22);
+    describeGraphPage();
+}
+
+void TForm1::describeGraphPage()
+{
+    Chart1->setAccessibleName(Chart1->title());
+    Chart1->setAccessibleDescription(QStringLiteral(
+        "Čára teplot čidla T1 ve dnech zvolených v polích Od: a Do:, svislá osa od -20 do 20 °C"));
+    Label1->setBuddy(DateTimePicker1);
+    Label2->setBuddy(DateTimePicker3);
+    Label3->setBuddy(cmb_select);
+    nameAfter(DateTimePicker2, Label1, QStringLiteral("čas"));
+    nameAfter(DateTimePicker4, Label2, QStringLiteral("čas"));
+    tabChain({DateTimePicker1, DateTimePicker2, DateTimePicker3, DateTimePicker4, cmb_select, btn_draw});
 }
 
 void TForm1::buildStatusPage()
 {
     TabSheetStatus = page(PageControl1, "TabSheetStatus", QStringLiteral("Status"));
     Memo1 = place(new StatusLog(TabSheetStatus), "Memo1", 24, 40, 585, 481);
+    Memo1->setAccessibleName(QStringLiteral("Status"));
 }
 
 void TForm1::buildSettingsPage()
@@ -195,6 +233,9 @@ void TForm1::buildProgramGroup(QWidget* page)
     btn_connect = button(grp_app, "btn_connect", QStringLiteral("Připojit"), 304, 64, 73, 25);
     Label16 = label(grp_app, "Label16", QStringLiteral("Barva grafu"), 32, 112);
     ColorBox = place(new ColorComboBox(grp_app), "ColorBox", 128, 104, 145, 22);
+    Label14->setBuddy(edt_ip);
+    Label16->setBuddy(ColorBox);
+    tabChain({edt_ip, btn_connect, ColorBox});
 }
 
 void TForm1::buildModuleGroup(QWidget* page)
@@ -232,4 +273,23 @@ void TForm1::buildModuleGroup(QWidget* page)
 
     btb_loadset = button(grp_unit, "btb_loadset", QStringLiteral("Nahrát"), 392, 240, 81, 25);
     btn_saveset = button(grp_unit, "btn_saveset", QStringLiteral("Uložit"), 488, 240, 81, 25);
+    describeModuleGroup();
+}
+
+void TForm1::describeModuleGroup()
+{
+    Label5->setBuddy(set_date);
+    nameAfter(set_time, Label5, QStringLiteral("čas"));
+    // The button's caption is a bare "S"; its tooltip says what it does.
+    btn_systime->setAccessibleName(btn_systime->toolTip());
+    Label6->setBuddy(set_ports);
+    Label15->setBuddy(set_interval);
+    const std::array<QLabel*, 4> rows{Label10, Label11, Label12, Label13};
+    const std::array<QSpinBox*, 8> limits = limitEdits();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        nameAfter(limits[2 * i], rows[i], Label8->text());
+        nameAfter(limits[2 * i + 1], rows[i], Label9->text());
+    }
+    tabChain({set_date, set_time, btn_systime, set_ports, set_interval, set_t1min, set_t1max, set_t2min,
+              set_t2max, set_t3min, set_t3max, set_t4min, set_t4max, btb_loadset, btn_saveset});
 }

@@ -16,13 +16,26 @@ std::uint32_t LogStore::endOf(std::size_t line) const
     return m_endChunks[line >> kEndsPerChunkShift][line & (kEndsPerChunk - 1)];
 }
 
+const LogStore::Block& LogStore::blockOf(std::size_t line) const
+{
+    // Every block holds at least one line: the last block that starts at or before the line holds it.
+    const auto after =
+        std::upper_bound(m_blocks.begin(), m_blocks.end(), line,
+                         [](std::size_t l, const Block& block) { return l < block.firstLine; });
+    return *(after - 1);
+}
+
+std::size_t LogStore::bytesBefore(std::size_t i) const
+{
+    if (i >= m_lineCount)
+        return m_byteCount;
+    const Block& block = blockOf(i);
+    return block.firstByte + (i > block.firstLine ? endOf(i - 1) : 0);
+}
+
 std::string_view LogStore::line(std::size_t i) const
 {
-    // Every block holds at least one line: the last block that starts at or before i holds it.
-    const auto after =
-        std::upper_bound(m_blocks.begin(), m_blocks.end(), i,
-                         [](std::size_t line, const Block& block) { return line < block.firstLine; });
-    const Block& block = *(after - 1);
+    const Block& block = blockOf(i);
     const std::uint32_t begin = i > block.firstLine ? endOf(i - 1) : 0;
     return {reinterpret_cast<const char*>(block.bytes.get()) + begin, std::size_t(endOf(i) - begin)};
 }
@@ -32,7 +45,7 @@ LogStore::Block& LogStore::blockWithRoom(std::size_t size)
     if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < size) {
         // A log of a few lines holds little memory; a download's log fills megabytes.
         const std::size_t capacity = std::max(m_byteCount < kBlockSize ? kFirstBlockSize : kBlockSize, size);
-        m_blocks.push_back(Block{PopulatedMemory::allocate(capacity), capacity, 0, m_lineCount});
+        m_blocks.push_back(Block{PopulatedMemory::allocate(capacity), capacity, 0, m_lineCount, m_byteCount});
     }
     return m_blocks.back();
 }

@@ -29,6 +29,8 @@ class LogStore
 
     // Bytes of all lines together, without line breaks.
     std::size_t byteCount() const { return m_byteCount; }
+    // Bytes of the lines before line i, i in 0..size().
+    std::size_t bytesBefore(std::size_t i) const;
 
   private:
     struct Block {
@@ -36,12 +38,14 @@ class LogStore
         std::size_t capacity = 0;
         std::size_t used = 0;
         std::size_t firstLine = 0;
+        std::size_t firstByte = 0; // bytes of the blocks before it
     };
 
     // Room for size bytes in the last block, opening a new one when needed.
     Block& blockWithRoom(std::size_t size);
     void pushEnd(std::uint32_t end);
     std::uint32_t endOf(std::size_t line) const;
+    const Block& blockOf(std::size_t line) const;
 
     std::vector<Block> m_blocks;
     // Where each line ends in its block; it begins where the line before it

@@ -12,6 +12,7 @@
 
 #ifndef KESTROVA_PLAIN_HEAP
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace PopulatedMemory
@@ -28,6 +29,8 @@ Bytes allocate(std::size_t size)
 {
     return Bytes(new std::uint8_t[size], Release{size});
 }
+
+void populate(void*, std::size_t) {}
 
 #else
 
@@ -47,6 +50,20 @@ Bytes allocate(std::size_t size)
     if (bytes == MAP_FAILED)
         throw std::bad_alloc();
     return Bytes(static_cast<std::uint8_t*>(bytes), Release{size == 0 ? 1 : size});
+}
+
+void populate(void* begin, std::size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (std::uintptr_t(begin) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (std::uintptr_t(begin) + size) & ~(page - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)begin;
+    (void)size;
+#endif
 }
 
 #endif

@@ -22,4 +22,8 @@ using Bytes = std::unique_ptr<std::uint8_t[], Release>;
 // Throws std::bad_alloc when there is no memory.
 Bytes allocate(std::size_t size);
 
+// Maps the pages of memory taken elsewhere (a large string about to be
+// filled) in one call. Where the system cannot, the pages fault in as usual.
+void populate(void* begin, std::size_t size);
+
 } // namespace PopulatedMemory

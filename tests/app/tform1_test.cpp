@@ -207,7 +207,10 @@ TEST_F(WindowTest, menuHasThreeBarItemsWithTheirEntries)
         EXPECT_EQ(w.Soubor1->actions()[i]->text(), file[i]);
     EXPECT_EQ(w.Monosti1->actions()[0]->text(), QStringLiteral("Nastavení programu"));
     EXPECT_EQ(w.Monosti1->actions()[1]->text(), QStringLiteral("Nastavení jednotky"));
-    for (QAction* a : {w.Otevt1, w.Uloit1, w.Konec1, w.Nastavenprogramu1, w.Nastavenjednotky1, w.Oprogramu1})
+    EXPECT_EQ(w.Otevt1->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(w.Uloit1->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(w.Konec1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    for (QAction* a : {w.Nastavenprogramu1, w.Nastavenjednotky1, w.Oprogramu1})
         EXPECT_TRUE(a->shortcut().isEmpty());
 }
 

@@ -1,0 +1,174 @@
+// The window as a screen reader and a keyboard user meet it.
+#include "formfixture.h"
+
+#include "app/colorbox.h"
+#include "chart/temperaturechart.h"
+
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+
+namespace
+{
+
+// Every interface below the given one, as a screen reader walks the tree.
+void walk(QAccessibleInterface* node, QList<QAccessibleInterface*>& into)
+{
+    into.append(node);
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface* child = node->child(i))
+            walk(child, into);
+    }
+}
+
+bool isInteractive(QAccessible::Role role)
+{
+    static const QSet<QAccessible::Role> roles{
+        QAccessible::PushButton, QAccessible::EditableText, QAccessible::SpinBox,  QAccessible::ComboBox,
+        QAccessible::Table,      QAccessible::PageTab,      QAccessible::MenuItem, QAccessible::ButtonMenu};
+    return roles.contains(role);
+}
+
+class Accessibility : public FormFixture
+{
+};
+
+TEST_F(Accessibility, everyInteractiveControlInTheTreeHasAName)
+{
+    TForm1& w = open();
+    w.show();
+    QList<QAccessibleInterface*> nodes;
+    walk(QAccessible::queryAccessibleInterface(&w), nodes);
+    QSet<QObject*> reached;
+    int interactive = 0;
+    for (QAccessibleInterface* node : nodes) {
+        reached.insert(node->object());
+        if (!isInteractive(node->role()))
+            continue;
+        ++interactive;
+        EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty())
+            << "role " << node->role() << " object "
+            << (node->object() ? node->object()->objectName().toStdString() : "(none)");
+    }
+    EXPECT_GT(interactive, 40);
+    // Every control the keyboard reaches is in the tree, with a name.
+    for (QWidget* control : w.findChildren<QWidget*>()) {
+        if (!(control->focusPolicy() & Qt::TabFocus) || control->focusProxy() || control->window() != &w ||
+            control->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        SCOPED_TRACE(control->objectName().toStdString() + " " + control->metaObject()->className());
+        EXPECT_TRUE(reached.contains(control));
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(access, nullptr);
+        EXPECT_FALSE(access->text(QAccessible::Name).trimmed().isEmpty());
+    }
+}
+
+TEST_F(Accessibility, controlsAreNamedAfterTheirLabels)
+{
+    TForm1& w = open();
+    const std::pair<QWidget*, const char*> names[] = {
+        {w.edt_ip, "IP adresa modulu:"},  {w.set_date, "Datum a čas:"},
+        {w.set_time, "Datum a čas: čas"}, {w.btn_systime, "Převzít čas ze systému"},
+        {w.set_t1min, "T1: Min"},         {w.set_t4max, "T4: Max"},
+        {w.DateTimePicker1, "Od:"},       {w.DateTimePicker2, "Od: čas"},
+        {w.DateTimePicker3, "Do:"},       {w.Memo1, "Status"},
+        {w.Grid1, "Naměřené hodnoty"},    {w.Chart1, "Průběh naměřených hodnot"},
+        {w.btn_receive, "Přijmout data"},
+    };
+    for (const auto& [control, name] : names) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name),
+                  QString::fromUtf8(name));
+    }
+    const std::pair<QLabel*, QWidget*> buddies[] = {{w.Label14, w.edt_ip},
+                                                    {w.Label16, w.ColorBox},
+                                                    {w.Label6, w.set_ports},
+                                                    {w.Label15, w.set_interval},
+                                                    {w.Label3, w.cmb_select}};
+    for (const auto& [label, buddy] : buddies)
+        EXPECT_EQ(label->buddy(), buddy) << label->objectName().toStdString();
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(w.Chart1)
+                    ->text(QAccessible::Description)
+                    .contains(QStringLiteral("T1")));
+}
+
+TEST_F(Accessibility, theLogsTextInterfaceReturnsTheLog)
+{
+    TForm1& w = open();
+    w.logLine(QStringLiteral("Připojeno"));
+    w.logLine(QStringLiteral("Socket error: 10061"));
+    w.Memo1->flush();
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(w.Memo1)->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("Připojeno\nSocket error: 10061"));
+}
+
+struct PageOrder {
+    const char* page;
+    std::vector<const char*> controls;
+};
+
+TEST_F(Accessibility, tabVisitsEachPagesControlsInOrder)
+{
+    TForm1& w = open();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const PageOrder pages[] = {
+        {"TabSheetGrid", {"Grid1", "btn_receive", "btn_load", "btn_save", "btn_export"}},
+        {"TabSheetGraph", {"DateTimePicker1", "DateTimePicker3", "cmb_select", "btn_draw"}},
+        {"TabSheetStatus", {"Memo1"}},
+        {"TabSheetSettings",
+         {"edt_ip", "btn_connect", "ColorBox", "set_date", "set_time", "btn_systime", "set_ports",
+          "set_interval", "set_t1min", "set_t1max", "set_t2min", "set_t2max", "set_t3min", "set_t3max",
+          "set_t4min", "set_t4max", "btb_loadset", "btn_saveset"}},
+    };
+    for (const PageOrder& p : pages) {
+        SCOPED_TRACE(p.page);
+        w.PageControl1->setCurrentWidget(w.findChild<QWidget*>(QString::fromLatin1(p.page)));
+        w.findChild<QWidget*>(QString::fromLatin1(p.controls[0]))->setFocus(Qt::TabFocusReason);
+        // A date picker takes Tab through its day, month and year before the next control.
+        QStringList visited{QApplication::focusWidget()->objectName()};
+        for (int presses = 0; presses < 60 && visited.size() < int(p.controls.size()); ++presses) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget()->objectName() != visited.last())
+                visited.append(QApplication::focusWidget()->objectName());
+        }
+        QStringList expected;
+        for (const char* name : p.controls)
+            expected.append(QString::fromLatin1(name));
+        EXPECT_EQ(visited.join(QLatin1Char(' ')).toStdString(),
+                  expected.join(QLatin1Char(' ')).toStdString());
+    }
+}
+
+TEST_F(Accessibility, ctrlOAndCtrlSOpenTheFileDialogsAndCtrlQEndsWithoutAsking)
+{
+    TForm1& w = open();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs->fileFilters, QStringList({QStringLiteral("CSV - MS Excel (*.csv)|*.csv"),
+                                                 QStringLiteral("CSV- MS Excel (*.csv)|*.csv")}));
+    QTimer::singleShot(0, &w, [&] { QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier); });
+    EXPECT_EQ(qApp->exec(), 0);
+    EXPECT_EQ(dialogs->count("question"), 0);
+    EXPECT_EQ(w.Otevt1->text(), QStringLiteral("Otevřít"));
+}
+
+} // namespace
