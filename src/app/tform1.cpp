@@ -155,6 +155,9 @@ void TForm1::FormCreate()
     const ProgramSettings settings = readProgramSettings(settingsPathFor(m_env.executablePath));
     edt_ip->setText(settings.address);
     ColorBox->selectCode(settings.graphColor);
+    // The edit may not show the file's bytes exactly (undefined characters,
+    // its maximum length); what it shows at start stands for them.
+    m_startAddress = {edt_ip->text(), settings.graphColor, settings.addressBytes};
     m_table.writeHeader();
     refreshTable();
 }
@@ -164,7 +167,10 @@ void TForm1::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    writeProgramSettings(settingsPathFor(m_env.executablePath), {edt_ip->text(), ColorBox->selectedCode()});
+    ProgramSettings settings{edt_ip->text(), ColorBox->selectedCode()};
+    if (settings.address == m_startAddress.address)
+        settings.addressBytes = m_startAddress.addressBytes;
+    writeProgramSettings(settingsPathFor(m_env.executablePath), settings);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -6,9 +6,26 @@ void DownloadState::startDownload()
 {
     cursor = Cursor{};
     cellCarry.clear();
+    cellCut = false;
+    rowLogBytes = 0;
     rowHasMarks = false;
     dropPartialReply();
     rebase(2);
+}
+
+// The carry takes room for the whole bound when it first outgrows what it
+// has, so that a cell arriving over many read events is never copied to a
+// larger buffer again and again.
+bool DownloadState::carry(std::string_view text)
+{
+    const std::size_t room = kMaxCellBytes - std::min(kMaxCellBytes, cellCarry.size());
+    const bool whole = text.size() <= room;
+    if (!whole)
+        text = text.substr(0, room);
+    if (cellCarry.size() + text.size() > cellCarry.capacity())
+        cellCarry.reserve(kMaxCellBytes);
+    cellCarry.append(text);
+    return whole;
 }
 
 void DownloadState::rebase(long long lines)

@@ -6,6 +6,7 @@
 #include "app/statuslog.h"
 #include "data/measurementfile.h"
 #include "link/clientsocket.h"
+#include "stallmeter.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -27,25 +28,6 @@ std::vector<std::string> emulatorArgs(std::vector<std::string> extra)
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
 }
-
-// The longest time the event loop went without running a 10 ms timer.
-class StallMeter
-{
-  public:
-    StallMeter()
-    {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-        m_timer.start(10);
-    }
-    qint64 longestMs() const { return m_longest; }
-
-  private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 
 struct FaultCase {
     const char* name;
