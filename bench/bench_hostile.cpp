@@ -149,18 +149,21 @@ Outcome download(const QStringList& switches, const std::function<bool(TForm1&)>
     browsePages(w);
     PaintCounter paints(w.Grid1->viewport());
     idle(watchMs);
+    const Outcome outcome{stalls.longestMs(), paints.count()};
     if (afterwards)
         afterwards(w);
-    return {stalls.longestMs(), paints.count()};
+    return outcome;
 }
 
-qint64 openHugeField(std::size_t bytes)
+// The stall of showing the field once it is in the table; loadSeconds gets
+// the time of reading the file.
+qint64 openHugeField(std::size_t bytes, double& loadSeconds)
 {
     Window window;
     window.dialogs->fileName = window.dir.filePath(QStringLiteral("huge.csv"));
     FileBytes::write(window.dialogs->fileName, "Datum;T1;\r\n01.05.26;" + std::string(bytes, 'A') + ";\r\n");
+    loadSeconds = secondsOf([&] { window.form.btn_load->click(); });
     StallMeter stalls;
-    window.form.btn_load->click();
     browsePages(window.form);
     return stalls.longestMs();
 }
@@ -197,12 +200,24 @@ int main(int argc, char** argv)
         {}, [](TForm1& w) { return w.table().rowCount() == 101; }, 500);
     report.figure("baseline: longest stall of a download of 100 rows", double(ordinary.stallMs), "ms");
 
-    const Outcome huge = download({"--fault", "huge-cell", "--cell-bytes", "5000000"},
-                                  [](TForm1& w) { return w.table().rowCount() == 102; });
+    qint64 statusPage = 0;
+    const Outcome huge = download(
+        {"--fault", "huge-cell", "--cell-bytes", "5000000"},
+        [](TForm1& w) { return w.table().rowCount() == 102; }, 0,
+        [&](TForm1& w) {
+            StallMeter stalls;
+            w.PageControl1->setCurrentWidget(w.TabSheetStatus);
+            idle(200);
+            statusPage = stalls.longestMs();
+        });
     report.figure("a 5 MB cell from the module, pages browsed", double(huge.stallMs), "ms");
+    report.figure("then the \"Status\" page with the row's text shown (not a goal here)", double(statusPage),
+                  "ms");
 
-    const qint64 file = openHugeField(20'000'000);
-    report.figure("a 20 MB field opened from a file, pages browsed", double(file), "ms");
+    double loadSeconds = 0;
+    const qint64 file = openHugeField(20'000'000, loadSeconds);
+    report.figure("a 20 MB field opened from a file: reading the file", loadSeconds * 1000, "ms");
+    report.figure("then the pages browsed", double(file), "ms");
 
     const Outcome trickle = download(
         {"--fault", "trickle", "--cell-bytes", "10000000"},

@@ -140,8 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
             "resetMidRow", {"--fault", "reset-mid-row", "--cut-after", "40"}, "Socket error: 10054", 40, 1},
         FaultCase{"closeMidRow", {"--fault", "close-mid-row", "--cut-after", "40"}, "Odpojeno", 40, 1},
         FaultCase{"oneBytePerEvent", {"--chunk", "1", "--pause", "0"}, "", kRows, 1},
-        // No line feed arrives: the table keeps the download's empty first row.
-        FaultCase{"tenMegabyteRow", {"--fault", "long-row"}, "", 1, 2, 10u << 20},
+        // No line feed arrives: the table keeps the download's empty first row,
+        // and the cell is cut at 1 MiB.
+        FaultCase{"tenMegabyteRow",
+                  {"--fault", "long-row"},
+                  "Buňka ve sloupci 3 řádku 1 je delší než 1 MiB: zbytek byl vynechán",
+                  1,
+                  2},
         FaultCase{"millionSeparators", {"--fault", "many-separators"}, "", kRows + 1, 2},
         FaultCase{"e9FirstInData", {"--fault", "e9-first"}, "Přijem konfiurace", -1, 0},
         FaultCase{"neverAnswers", {"--fault", "silent"}, "Odeslán požadavek (0xE0)", 1, 2}),
