@@ -4,6 +4,7 @@
 // an ordinary download of the same window.
 #include "app/dialogs.h"
 #include "app/statuslog.h"
+#include "app/tform1.h"
 #include "benchreport.h"
 #include "data/filebytes.h"
 #include "link/clientsocket.h"

@@ -157,7 +157,8 @@ void TForm1::FormCreate()
     ColorBox->selectCode(settings.graphColor);
     // The edit may not show the file's bytes exactly (undefined characters,
     // its maximum length); what it shows at start stands for them.
-    m_startAddress = {edt_ip->text(), settings.graphColor, settings.addressBytes};
+    m_startAddress = settings;
+    m_startAddress.address = edt_ip->text();
     m_table.writeHeader();
     refreshTable();
 }
@@ -167,7 +168,9 @@ void TForm1::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    ProgramSettings settings{edt_ip->text(), ColorBox->selectedCode()};
+    ProgramSettings settings;
+    settings.address = edt_ip->text();
+    settings.graphColor = ColorBox->selectedCode();
     if (settings.address == m_startAddress.address)
         settings.addressBytes = m_startAddress.addressBytes;
     writeProgramSettings(settingsPathFor(m_env.executablePath), settings);
