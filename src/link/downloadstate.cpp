@@ -13,16 +13,18 @@ void DownloadState::startDownload()
     rebase(2);
 }
 
-// The carry takes room for the whole bound when it first outgrows what it
-// has, so that a cell arriving over many read events is never copied to a
-// larger buffer again and again.
+// A short carry grows as strings do; a long one takes room for the whole
+// bound at once, so that a cell arriving over many read events is not copied
+// to a larger buffer again and again.
 bool DownloadState::carry(std::string_view text)
 {
+    constexpr std::size_t kShortCarry = 4096;
     const std::size_t room = kMaxCellBytes - std::min(kMaxCellBytes, cellCarry.size());
     const bool whole = text.size() <= room;
     if (!whole)
         text = text.substr(0, room);
-    if (cellCarry.size() + text.size() > cellCarry.capacity())
+    const std::size_t size = cellCarry.size() + text.size();
+    if (size > cellCarry.capacity() && size > kShortCarry)
         cellCarry.reserve(kMaxCellBytes);
     cellCarry.append(text);
     return whole;

@@ -197,11 +197,8 @@ void StreamReader::endCell(std::string_view run)
     const int column = m_state.cursor.column;
     if (column >= MeasurementTable::kColumnCount)
         return;
-    if (text.size() > DownloadState::kMaxCellBytes) [[unlikely]] {
-        noteCutCell();
-        m_state.cellCut = false;
-        text = text.substr(0, DownloadState::kMaxCellBytes);
-    }
+    if (text.size() > DownloadState::kMaxCellBytes) [[unlikely]]
+        text = cutCell(text);
     if (m_cellCount == 0)
         m_firstCellColumn = column;
     m_cells[static_cast<std::size_t>(m_cellCount++)] = text;
@@ -217,6 +214,13 @@ std::string_view StreamReader::joinCarriedText(std::string_view run)
     if (std::exchange(m_state.cellCut, false))
         m_joinedCell.resize(DownloadState::kMaxCellBytes);
     return m_joinedCell;
+}
+
+std::string_view StreamReader::cutCell(std::string_view text)
+{
+    noteCutCell();
+    m_state.cellCut = false;
+    return text.substr(0, DownloadState::kMaxCellBytes);
 }
 
 // The cell at the cursor lost its text beyond the bound: one log line says
