@@ -6,7 +6,6 @@
 #include <bit>
 #include <climits>
 #include <cstring>
-#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -193,34 +192,30 @@ void StreamReader::takeConfiguration(const std::uint8_t* data, std::size_t n, Re
 // the run of text right before its end in this one.
 void StreamReader::endCell(std::string_view run)
 {
-    std::string_view text = m_state.cellCarry.empty() ? run : joinCarriedText(run);
+    const std::string_view text = m_state.cellCarry.empty() ? run : joinCarriedText(run);
     const int column = m_state.cursor.column;
     if (column >= MeasurementTable::kColumnCount)
         return;
-    if (text.size() > DownloadState::kMaxCellBytes) [[unlikely]]
-        text = cutCell(text);
     if (m_cellCount == 0)
         m_firstCellColumn = column;
     m_cells[static_cast<std::size_t>(m_cellCount++)] = text;
 }
 
-// Only the first cell ended in a read event can have carried text.
+// Only the first cell ended in a read event can have carried text. Only
+// such a cell can outgrow the bound, since a read event holds at most 65535
+// bytes.
 std::string_view StreamReader::joinCarriedText(std::string_view run)
 {
     storeCells();
     m_joinedCell.assign(m_state.cellCarry).append(run);
     m_state.cellCarry.clear();
-    // A cut already reported drops the rest without another word.
-    if (std::exchange(m_state.cellCut, false))
+    if (m_joinedCell.size() > DownloadState::kMaxCellBytes) {
+        // A cut already reported drops the rest without another word.
+        noteCutCell();
         m_joinedCell.resize(DownloadState::kMaxCellBytes);
-    return m_joinedCell;
-}
-
-std::string_view StreamReader::cutCell(std::string_view text)
-{
-    noteCutCell();
+    }
     m_state.cellCut = false;
-    return text.substr(0, DownloadState::kMaxCellBytes);
+    return m_joinedCell;
 }
 
 // The cell at the cursor lost its text beyond the bound: one log line says

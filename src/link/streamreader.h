@@ -57,7 +57,6 @@ class StreamReader
     void endRow(std::string_view run);
     void storeCells();
     void finishEvent(LogLines& log);
-    [[gnu::cold, gnu::noinline]] std::string_view cutCell(std::string_view text);
     void noteCutCell();
     static std::string cutCellLogLine(const DownloadState::Cursor& cell);
 
