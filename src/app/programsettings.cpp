@@ -94,8 +94,10 @@ ProgramSettings readProgramSettings(const QString& iniPath)
 {
     const IniFile ini(readBytes(iniPath).value_or(std::string()));
     ProgramSettings settings;
-    if (auto address = ini.readString(kSection, kAddressKey))
+    if (auto address = ini.readString(kSection, kAddressKey)) {
         settings.address = fromCp1250(*address);
+        settings.addressBytes = std::move(*address);
+    }
     settings.graphColor = ini.readInteger(kSection, kColorKey, ProgramSettings::kDefaultColor);
     return settings;
 }
@@ -107,7 +109,7 @@ void writeProgramSettings(const QString& iniPath, const ProgramSettings& setting
     if (!existing)
         throwWriteError(iniPath, QStringLiteral("stávající soubor nelze přečíst"));
     IniFile ini(*existing);
-    ini.writeString(kSection, kAddressKey, toCp1250(settings.address));
+    ini.writeString(kSection, kAddressKey, settings.addressBytes.value_or(toCp1250(settings.address)));
     ini.writeInteger(kSection, kColorKey, settings.graphColor);
     const std::string text = ini.text();
 

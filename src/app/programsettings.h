@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 // The two values the program keeps between runs, in an INI file named after
 // the executable: same base name, extension ".ini" (where: settingsFileLocation).
@@ -11,6 +13,10 @@ struct ProgramSettings {
 
     QString address = kDefaultAddress;
     std::int32_t graphColor = kDefaultColor;
+    // "IPAddress" byte for byte as the file holds it. When set, it is written
+    // in place of address: a value the user did not change goes back with
+    // bytes that code page 1250 leaves undefined and at its full length.
+    std::optional<std::string> addressBytes;
 };
 
 // What decides where the settings file lives.

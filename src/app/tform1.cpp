@@ -166,6 +166,10 @@ void TForm1::FormCreate()
         readProgramSettings(settingsPathFor(m_env.executablePath, m_env.installedBinDir));
     edt_ip->setText(settings.address);
     ColorBox->selectCode(settings.graphColor);
+    // The edit may not show the file's bytes exactly (undefined characters,
+    // its maximum length); what it shows at start stands for them.
+    m_startAddress = settings;
+    m_startAddress.address = edt_ip->text();
     m_table.writeHeader();
     refreshTable();
 }
@@ -175,8 +179,12 @@ void TForm1::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    writeProgramSettings(settingsPathFor(m_env.executablePath, m_env.installedBinDir),
-                         {edt_ip->text(), ColorBox->selectedCode()});
+    ProgramSettings settings;
+    settings.address = edt_ip->text();
+    settings.graphColor = ColorBox->selectedCode();
+    if (settings.address == m_startAddress.address)
+        settings.addressBytes = m_startAddress.addressBytes;
+    writeProgramSettings(settingsPathFor(m_env.executablePath, m_env.installedBinDir), settings);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

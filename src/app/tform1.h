@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/programsettings.h"
 #include "data/measurementtable.h"
 #include "link/streamreader.h"
 
@@ -207,5 +208,7 @@ class TForm1 : public QMainWindow
     StreamReader m_reader{m_table};
     TableModel* m_tableModel = nullptr;
     QTimer m_tableRefreshTimer;
+    // The address as the edit showed it at start, and the file's bytes for it.
+    ProgramSettings m_startAddress;
     bool m_destroyed = false;
 };

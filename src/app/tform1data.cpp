@@ -53,6 +53,15 @@ QString dateTimeLogText(const QDateTime& value)
     return date + QLatin1Char(' ') + time;
 }
 
+// A cell quoted in a message: its first hundred characters, with "…" when
+// there is more, so that a megabyte of text cannot freeze the box's layout.
+QString quotedCell(std::string_view cp1250)
+{
+    constexpr std::size_t kQuotedCharacters = 100;
+    const QString start = QString::fromStdString(Cp1250::toUtf8(cp1250.substr(0, kQuotedCharacters)));
+    return cp1250.size() > kQuotedCharacters ? start + QChar(0x2026) : start;
+}
+
 } // namespace
 
 void TForm1::applyChosenFileFolder(const QString& fileName)
@@ -120,9 +129,8 @@ void TForm1::btn_drawClick()
     Chart1->setPlotContext(std::move(rows), alarmLimitsOf(sensor));
     Chart1->showValues(plot.values, colorFromCode(ColorBox->selectedCode()), cmb_select->currentText());
     if (plot.badText) {
-        throw std::runtime_error(QStringLiteral("'%1' není platné desetinné číslo")
-                                     .arg(QString::fromStdString(Cp1250::toUtf8(*plot.badText)))
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("'%1' není platné desetinné číslo").arg(quotedCell(*plot.badText)).toStdString());
     }
     logLine(dateTimeLogText(DateTimePicker1->dateTime()));
 }

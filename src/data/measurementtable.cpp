@@ -39,6 +39,7 @@ void MeasurementTable::setCells(int row, int firstColumn, const std::string_view
     if (row < 0 || firstColumn < 0 || firstColumn >= kColumnCount || count <= 0)
         return;
     const int lastColumn = std::min(kColumnCount, firstColumn + count);
+    noteWritten(row);
     const auto r = std::size_t(row);
     if (r >= m_rows.size()) {
         if (std::all_of(texts, texts + (lastColumn - firstColumn), [](auto t) { return t.empty(); }))
@@ -59,8 +60,10 @@ void MeasurementTable::setCells(int row, int firstColumn, const std::string_view
 
 void MeasurementTable::clearRow(int row)
 {
-    if (row >= 0)
-        m_rows.clear(std::size_t(row));
+    if (row < 0)
+        return;
+    noteWritten(row);
+    m_rows.clear(std::size_t(row));
 }
 
 void MeasurementTable::writeHeader()

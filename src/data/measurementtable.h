@@ -2,9 +2,12 @@
 
 #include "data/rowstore.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 // The measurement table: cells of 8-bit text (code page 1250 bytes, kept as
 // they came), addressed column first, both from 0. The row count only decides
@@ -44,6 +47,15 @@ class MeasurementTable
     // The table's part of a download request: row 1 emptied, two rows shown.
     void resetForDownload();
 
+    // The rows written or cleared since the last call, so that a view
+    // repaints only those.
+    struct RowSpan {
+        int first = INT_MAX;
+        int last = -1;
+        bool empty() const { return last < first; }
+    };
+    RowSpan takeWrittenRows() { return std::exchange(m_writtenRows, RowSpan{}); }
+
     // Rows that hold storage (written at least once), for tests and benchmarks.
     std::size_t storedRowSlots() const { return m_rows.size(); }
     // Bytes the stored rows take, without the row index.
@@ -52,6 +64,13 @@ class MeasurementTable
     std::size_t arenaBytes() const { return m_rows.arenaBytes(); }
 
   private:
+    void noteWritten(int row)
+    {
+        m_writtenRows.first = std::min(m_writtenRows.first, row);
+        m_writtenRows.last = std::max(m_writtenRows.last, row);
+    }
+
     RowStore m_rows;
     int m_rowCount = kInitialRowCount;
+    RowSpan m_writtenRows;
 };

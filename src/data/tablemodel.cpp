@@ -3,6 +3,8 @@
 #include "data/cp1250.h"
 #include "data/measurementtable.h"
 
+#include <algorithm>
+
 static_assert(MeasurementTable::kColumnCount == 11);
 
 namespace
@@ -17,9 +19,17 @@ QString decode(std::string_view cp1250)
     return text;
 }
 
+// The first characters of a text, with "…" when there is more.
+QString prefix(std::string_view cp1250, int characters)
+{
+    if (cp1250.size() <= std::size_t(characters))
+        return decode(cp1250);
+    return decode(cp1250.substr(0, std::size_t(characters))) + QChar(0x2026);
+}
+
 } // namespace
 
-TableModel::TableModel(const MeasurementTable& table, QObject* parent)
+TableModel::TableModel(MeasurementTable& table, QObject* parent)
     : QAbstractTableModel(parent), m_table(table), m_rows(tableDataRows())
 {
     takeHeader();
@@ -37,9 +47,26 @@ int TableModel::columnCount(const QModelIndex& parent) const
 
 QVariant TableModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    return decode(m_table.cell(index.column(), index.row() + 1));
+    if (role == Qt::ToolTipRole)
+        return toolTip(index);
+    if (role != Qt::DisplayRole)
+        return {};
+    return prefix(m_table.cell(index.column(), index.row() + 1), kShownCharacters);
+}
+
+// Only a cell shown cut has a tooltip: a longer prefix in lines of a
+// hundred characters.
+QVariant TableModel::toolTip(const QModelIndex& index) const
+{
+    const std::string_view text = m_table.cell(index.column(), index.row() + 1);
+    if (text.size() <= std::size_t(kShownCharacters))
+        return {};
+    QString lines = prefix(text, kToolTipCharacters);
+    for (qsizetype at = 100; at < lines.size(); at += 101)
+        lines.insert(at, QLatin1Char('\n'));
+    return lines;
 }
 
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -60,6 +87,7 @@ void TableModel::tableChanged()
 {
     if (takeHeader())
         emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
+    const MeasurementTable::RowSpan written = m_table.takeWrittenRows();
     const int rows = tableDataRows();
     if (rows < m_rows) {
         beginResetModel();
@@ -73,8 +101,11 @@ void TableModel::tableChanged()
         m_rows = rows;
         endInsertRows();
     }
-    if (oldRows > 0)
-        emit dataChanged(index(0, 0), index(oldRows - 1, kColumns - 1), {Qt::DisplayRole});
+    // Table row r is model row r - 1; rows inserted just now need no word.
+    const int first = std::max(written.first, 1) - 1;
+    const int last = std::min(written.last - 1, oldRows - 1);
+    if (!written.empty() && first <= last)
+        emit dataChanged(index(first, 0), index(last, kColumns - 1), {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
 int TableModel::tableDataRows() const

@@ -11,11 +11,17 @@ class MeasurementTable;
 // The table changes behind the model's back (download, file, reset), so the
 // model keeps the row count and header it last announced and tableChanged()
 // tells the views what differs.
+// A cell is shown as its first kShownCharacters with "…" after them, however
+// long its text: laying out megabytes would freeze every repaint. The table
+// keeps the whole text; a tooltip shows a longer prefix.
 class TableModel : public QAbstractTableModel
 {
     Q_OBJECT
   public:
-    explicit TableModel(const MeasurementTable& table, QObject* parent = nullptr);
+    static constexpr int kShownCharacters = 256;
+    static constexpr int kToolTipCharacters = 1000;
+
+    explicit TableModel(MeasurementTable& table, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -24,8 +30,8 @@ class TableModel : public QAbstractTableModel
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // Call after any change of the table. Appended rows are announced as
-    // inserted (existing rows as changed, since a download completes the last
-    // row's cells); a shorter table resets the model.
+    // inserted, the rows written since the last call as changed (a download
+    // completes the last row's cells); a shorter table resets the model.
     void tableChanged();
 
   private:
@@ -34,7 +40,9 @@ class TableModel : public QAbstractTableModel
     int tableDataRows() const;
     bool takeHeader();
 
-    const MeasurementTable& m_table;
+    QVariant toolTip(const QModelIndex& index) const;
+
+    MeasurementTable& m_table;
     int m_rows = 0;
     std::array<std::string, kColumns> m_header;
 };

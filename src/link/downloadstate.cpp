@@ -6,9 +6,28 @@ void DownloadState::startDownload()
 {
     cursor = Cursor{};
     cellCarry.clear();
+    cellCut = false;
+    rowLogBytes = 0;
     rowHasMarks = false;
     dropPartialReply();
     rebase(2);
+}
+
+// A short carry grows as strings do; a long one takes room for the whole
+// bound at once, so that a cell arriving over many read events is not copied
+// to a larger buffer again and again.
+bool DownloadState::carry(std::string_view text)
+{
+    constexpr std::size_t kShortCarry = 4096;
+    const std::size_t room = kMaxCellBytes - std::min(kMaxCellBytes, cellCarry.size());
+    const bool whole = text.size() <= room;
+    if (!whole)
+        text = text.substr(0, room);
+    const std::size_t size = cellCarry.size() + text.size();
+    if (size > cellCarry.capacity() && size > kShortCarry)
+        cellCarry.reserve(kMaxCellBytes);
+    cellCarry.append(text);
+    return whole;
 }
 
 void DownloadState::rebase(long long lines)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // What a download keeps between read events: where the next cell goes, the
 // parts of a cell and of a configuration reply that have not ended yet, and
@@ -21,9 +22,18 @@ class DownloadState
         int column = 0;
     };
 
+    // A cell keeps its first bytes up to this bound and drops the rest, and
+    // the log keeps a row's text up to the same bound: a module that never
+    // ends a cell cannot grow memory without end.
+    static constexpr std::size_t kMaxCellBytes = std::size_t{1} << 20;
+
     Cursor cursor;
     // The current cell's text received in earlier read events.
     std::string cellCarry;
+    // The current cell outgrew kMaxCellBytes; its cut has been reported.
+    bool cellCut = false;
+    // Bytes of the current row's text logged in earlier read events.
+    std::size_t rowLogBytes = 0;
     // The current row had a separator or a discard byte: it is no empty line.
     bool rowHasMarks = false;
     // A configuration reply received in part; replyLength is 0 when none is pending.
@@ -36,6 +46,9 @@ class DownloadState
     // The table's row count was set to a file's number of lines.
     void rebase(long long lines);
     void dropPartialReply() { replyLength = 0; }
+    // Adds text to the carried cell up to kMaxCellBytes; false when some of
+    // it was dropped.
+    bool carry(std::string_view text);
     // A line feed ended a row; an empty line is one with no byte before its
     // line feed but a carriage return.
     void countLineFeed(bool emptyLine);

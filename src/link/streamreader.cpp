@@ -1,5 +1,7 @@
 #include "link/streamreader.h"
 
+#include "data/cp1250.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -117,9 +119,17 @@ ReadOutcome StreamReader::readEvent(const std::uint8_t* data, std::size_t n)
     if (configuration)
         takeConfiguration(data, n, out);
     else if (n > 0)
-        readData(data, data + n, out.logLines);
+        readRows(data, n, out.logLines);
     finishEvent(out.logLines);
     return out;
+}
+
+void StreamReader::readRows(const std::uint8_t* data, std::size_t n, LogLines& log)
+{
+    const std::size_t lineStart = log.text.size();
+    const std::size_t firstLine = log.ends.size();
+    readData(data, data + n, log);
+    boundRowLog(log, lineStart, firstLine);
 }
 
 // The row text of the event is written straight into the log: every text
@@ -149,6 +159,7 @@ void StreamReader::readData(const std::uint8_t* p, const std::uint8_t* end, LogL
             m_state.rowHasMarks = true;
             if ((masks.discard >> bit) & 1) {
                 m_state.cellCarry.clear();
+                m_state.cellCut = false;
             } else {
                 endCell(text);
                 m_state.cursor.column = saturatingIncrement(m_state.cursor.column);
@@ -156,7 +167,8 @@ void StreamReader::readData(const std::uint8_t* p, const std::uint8_t* end, LogL
         }
     }
     out = copyRun(out, run, std::size_t(end - run), end);
-    m_state.cellCarry.append(between(run, end));
+    if (!m_state.carry(between(run, end)))
+        noteCutCell();
     log.text.resize(static_cast<std::size_t>(out - logBase));
 }
 
@@ -189,13 +201,31 @@ void StreamReader::endCell(std::string_view run)
     m_cells[static_cast<std::size_t>(m_cellCount++)] = text;
 }
 
-// Only the first cell ended in a read event can have carried text.
+// Only the first cell ended in a read event can have carried text. Only
+// such a cell can outgrow the bound, since a read event holds at most 65535
+// bytes.
 std::string_view StreamReader::joinCarriedText(std::string_view run)
 {
     storeCells();
     m_joinedCell.assign(m_state.cellCarry).append(run);
     m_state.cellCarry.clear();
+    if (m_joinedCell.size() > DownloadState::kMaxCellBytes) {
+        // A cut already reported drops the rest without another word.
+        noteCutCell();
+        m_joinedCell.resize(DownloadState::kMaxCellBytes);
+    }
+    m_state.cellCut = false;
     return m_joinedCell;
+}
+
+// The cell at the cursor lost its text beyond the bound: one log line says
+// where, once per cell, at the end of the read event.
+void StreamReader::noteCutCell()
+{
+    if (m_state.cellCut || m_state.cursor.column >= MeasurementTable::kColumnCount)
+        return;
+    m_state.cellCut = true;
+    m_cutCells.push_back(m_state.cursor);
 }
 
 void StreamReader::storeCells()
@@ -233,4 +263,32 @@ void StreamReader::finishEvent(LogLines& log)
         m_table.setRowCount(*rows);
     if (log.openLength() > 0)
         log.ends.push_back(log.text.size());
+    for (const DownloadState::Cursor& cell : m_cutCells)
+        log.append(cutCellLogLine(cell));
+    m_cutCells.clear();
+}
+
+// The event's first line continues the row of earlier events: the log keeps
+// a row's text up to the cell bound and drops the rest, so that a row that
+// never ends cannot fill the log either.
+void StreamReader::boundRowLog(LogLines& log, std::size_t lineStart, std::size_t firstLine)
+{
+    const bool rowEnded = log.ends.size() > firstLine;
+    const std::size_t lineEnd = rowEnded ? log.ends[firstLine] : log.text.size();
+    const std::size_t room =
+        DownloadState::kMaxCellBytes - std::min(DownloadState::kMaxCellBytes, m_state.rowLogBytes);
+    const std::size_t kept = std::min(lineEnd - lineStart, room);
+    if (lineStart + kept < lineEnd) {
+        const std::size_t dropped = lineEnd - lineStart - kept;
+        log.text.erase(lineStart + kept, dropped);
+        for (std::size_t i = firstLine; i < log.ends.size(); ++i)
+            log.ends[i] -= dropped;
+    }
+    m_state.rowLogBytes = rowEnded ? log.openLength() : m_state.rowLogBytes + kept;
+}
+
+std::string StreamReader::cutCellLogLine(const DownloadState::Cursor& cell)
+{
+    return Cp1250::fromUtf8("Buňka ve sloupci " + std::to_string(cell.column + 1) + " řádku " +
+                            std::to_string(cell.row) + " je delší než 1 MiB: zbytek byl vynechán");
 }

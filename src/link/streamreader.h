@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What one read event produced besides the cells it stored.
 struct ReadOutcome {
@@ -47,13 +48,17 @@ class StreamReader
     ReadOutcome readEvent(const std::uint8_t* data, std::size_t n);
 
   private:
+    void readRows(const std::uint8_t* data, std::size_t n, LogLines& log);
     void readData(const std::uint8_t* p, const std::uint8_t* end, LogLines& log);
+    void boundRowLog(LogLines& log, std::size_t lineStart, std::size_t firstLine);
     void takeConfiguration(const std::uint8_t* data, std::size_t n, ReadOutcome& out);
     void endCell(std::string_view run);
     std::string_view joinCarriedText(std::string_view run);
     void endRow(std::string_view run);
     void storeCells();
     void finishEvent(LogLines& log);
+    void noteCutCell();
+    static std::string cutCellLogLine(const DownloadState::Cursor& cell);
 
     MeasurementTable& m_table;
     DownloadState m_state;
@@ -64,4 +69,6 @@ class StreamReader
     std::array<std::string_view, MeasurementTable::kColumnCount> m_cells;
     int m_firstCellColumn = 0;
     int m_cellCount = 0;
+    // Cells cut in this read event, for its log lines.
+    std::vector<DownloadState::Cursor> m_cutCells;
 };

@@ -214,6 +214,22 @@ TEST_F(DataHandlers, aValueThatIsNoNumberStopsTheDrawingAfterThePointsBeforeIt)
     EXPECT_EQ(log(), QStringList{QStringLiteral("Kreslení grafu")});
 }
 
+TEST_F(DataHandlers, theErrorBoxQuotesAHugeValueByItsFirstHundredCharacters)
+{
+    TForm1& w = open();
+    loadReadings(w);
+    const std::string huge = "1" + std::string(100, 'x') + std::string(1 << 20, 'y');
+    w.table().setCell(2, 7, huge);
+    w.DateTimePicker1->setDate(QDate(2008, 4, 30));
+    w.DateTimePicker3->setDate(QDate(2008, 5, 1));
+    w.btn_draw->click();
+    ASSERT_EQ(dialogs->count("error"), 1);
+    EXPECT_EQ(
+        dialogs->shown[0].text,
+        QStringLiteral("'%1…' není platné desetinné číslo").arg(QString::fromStdString(huge.substr(0, 100))));
+    EXPECT_EQ(w.table().cell(2, 7), huge);
+}
+
 } // namespace
 
 namespace

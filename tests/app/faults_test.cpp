@@ -6,6 +6,7 @@
 #include "app/statuslog.h"
 #include "data/measurementfile.h"
 #include "link/clientsocket.h"
+#include "stallmeter.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -27,25 +28,6 @@ std::vector<std::string> emulatorArgs(std::vector<std::string> extra)
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
 }
-
-// The longest time the event loop went without running a 10 ms timer.
-class StallMeter
-{
-  public:
-    StallMeter()
-    {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-        m_timer.start(10);
-    }
-    qint64 longestMs() const { return m_longest; }
-
-  private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 
 struct FaultCase {
     const char* name;
@@ -158,8 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
             "resetMidRow", {"--fault", "reset-mid-row", "--cut-after", "40"}, "Socket error: 10054", 40, 1},
         FaultCase{"closeMidRow", {"--fault", "close-mid-row", "--cut-after", "40"}, "Odpojeno", 40, 1},
         FaultCase{"oneBytePerEvent", {"--chunk", "1", "--pause", "0"}, "", kRows, 1},
-        // No line feed arrives: the table keeps the download's empty first row.
-        FaultCase{"tenMegabyteRow", {"--fault", "long-row"}, "", 1, 2, 10u << 20},
+        // No line feed arrives: the table keeps the download's empty first row,
+        // and the cell is cut at 1 MiB.
+        FaultCase{"tenMegabyteRow",
+                  {"--fault", "long-row"},
+                  "Buňka ve sloupci 3 řádku 1 je delší než 1 MiB: zbytek byl vynechán",
+                  1,
+                  2},
         FaultCase{"millionSeparators", {"--fault", "many-separators"}, "", kRows + 1, 2},
         FaultCase{"e9FirstInData", {"--fault", "e9-first"}, "Přijem konfiurace", -1, 0},
         FaultCase{"neverAnswers", {"--fault", "silent"}, "Odeslán požadavek (0xE0)", 1, 2}),

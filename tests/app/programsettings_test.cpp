@@ -100,6 +100,32 @@ TEST_F(SettingsFile, systemAndCustomColorsAreWrittenBackUnchanged)
     }
 }
 
+// Bytes that code page 1250 leaves undefined, and more than the edit's 32767
+// characters: a value the user did not touch goes back as it came.
+TEST_F(SettingsFile, anAddressLeftAloneIsWrittenBackByteForByte)
+{
+    const QByteArray undefined("10.0.0.\x81\x83\x88\x90\x98");
+    for (const QByteArray& address : {undefined, QByteArray(40000, '7')}) {
+        const QByteArray text = "[Settings]\r\nIPAddress=" + address + "\r\nGraphColor=255\r\n";
+        writeFile(iniPath(), text);
+        open();
+        destroy();
+        EXPECT_EQ(readFile(iniPath()), text);
+
+        // Changed and changed back is no change either.
+        TForm1& w = open();
+        const QString shown = w.edt_ip->text();
+        w.edt_ip->setText(QStringLiteral("10.0.0.1"));
+        w.edt_ip->setText(shown);
+        destroy();
+        EXPECT_EQ(readFile(iniPath()), text);
+    }
+    // A new address is written as typed.
+    open().edt_ip->setText(QStringLiteral("10.0.0.2"));
+    destroy();
+    EXPECT_TRUE(readFile(iniPath()).contains("IPAddress=10.0.0.2\r\n"));
+}
+
 TEST_F(SettingsFile, anotherExecutableNameHasItsOwnFile)
 {
     writeFile(iniPath(), "[Settings]\r\nIPAddress=1.2.3.4\r\n");

@@ -1,6 +1,8 @@
+#include "data/cp1250.h"
 #include "data/measurementtable.h"
 #include "link/streamreader.h"
 
+#include <algorithm>
 #include <climits>
 #include <gtest/gtest.h>
 #include <string>
@@ -430,4 +432,124 @@ TEST(StreamReader, partialReplyIsDroppedOnRequest)
     EXPECT_EQ(out.settings->ports, 4);
     EXPECT_EQ(out.settings->interval, 30);
     EXPECT_EQ(out.settings->limits[7], -10);
+}
+
+namespace
+{
+
+constexpr std::size_t kBound = DownloadState::kMaxCellBytes;
+
+// A stream as the window receives it: read events of at most 65535 bytes.
+Lines readInEvents(Download& d, std::string_view stream)
+{
+    Lines lines;
+    for (std::size_t at = 0; at < stream.size(); at += protocol::kReceiveBufferSize) {
+        const Lines more = linesOf(d.read(stream.substr(at, protocol::kReceiveBufferSize)));
+        lines.insert(lines.end(), more.begin(), more.end());
+    }
+    return lines;
+}
+
+std::string cutLine(int column, int row)
+{
+    return Cp1250::fromUtf8("Buňka ve sloupci " + std::to_string(column) + " řádku " + std::to_string(row) +
+                            " je delší než 1 MiB: zbytek byl vynechán");
+}
+
+struct LongCellCase {
+    const char* name;
+    std::string stream;
+    // The cells (column, row 1) and the log's cut lines that follow.
+    std::vector<std::pair<int, std::string>> cells;
+    Lines cutLines;
+    // The row text the log keeps, all its lines joined.
+    std::string rowText;
+};
+
+void PrintTo(const LongCellCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LongCell : public testing::TestWithParam<LongCellCase>
+{
+};
+
+const std::string kA(3 << 20, 'A');
+const std::string kB(3 << 20, 'B');
+
+} // namespace
+
+TEST_P(LongCell, keepsItsFirstBytesUpToTheBoundAndSaysWhereItWasCut)
+{
+    const LongCellCase& c = GetParam();
+    Download d;
+    const Lines lines = readInEvents(d, c.stream);
+    for (const auto& [column, text] : c.cells)
+        EXPECT_TRUE(d.table.cell(column, 1) == text) << "column " << column;
+    Lines cuts;
+    std::string rowText;
+    for (const std::string& line : lines) {
+        if (line.starts_with("Bu\xF2ka"))
+            cuts.push_back(line);
+        else
+            rowText += line;
+    }
+    EXPECT_EQ(cuts, c.cutLines);
+    EXPECT_TRUE(rowText == c.rowText) << rowText.size() << " bytes of row text";
+    EXPECT_EQ(d.cursor().row, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StreamReader, LongCell,
+    testing::Values(LongCellCase{"cutWhileCarried",
+                                 "01.05.26;" + kA + ";x\n",
+                                 {{0, "01.05.26"}, {1, kA.substr(0, kBound)}, {2, "x"}},
+                                 {cutLine(2, 1)},
+                                 "01.05.26" + kA.substr(0, kBound - 8)},
+                    // The carried part stays under the bound; the cell's last run takes it over.
+                    LongCellCase{"cutAtItsEnd",
+                                 "a;" + kA.substr(0, kBound + 100) + ";\n",
+                                 {{1, kA.substr(0, kBound)}},
+                                 {cutLine(2, 1)},
+                                 "a" + kA.substr(0, kBound - 1)},
+                    LongCellCase{"exactlyTheBoundIsKeptWhole",
+                                 kA.substr(0, kBound) + ";\n",
+                                 {{0, kA.substr(0, kBound)}},
+                                 {},
+                                 kA.substr(0, kBound)},
+                    LongCellCase{"eachLongCellOfARowIsCut",
+                                 kA.substr(0, kBound + 1) + ";" + kB.substr(0, kBound + 1) + ";\n",
+                                 {{0, kA.substr(0, kBound)}, {1, kB.substr(0, kBound)}},
+                                 {cutLine(1, 1), cutLine(2, 1)},
+                                 kA.substr(0, kBound)},
+                    LongCellCase{"aDiscardAfterTheCutStartsTheCellAgain",
+                                 kA.substr(0, kBound + 70000) + "+b;\n",
+                                 {{0, "b"}},
+                                 {cutLine(1, 1)},
+                                 kA.substr(0, kBound)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A row that never ends holds the bound in memory, not what arrived.
+TEST(StreamReader, anEndlessRowKeepsItsMemoryAtTheBound)
+{
+    Download d;
+    const std::string event(protocol::kReceiveBufferSize, 'A');
+    std::size_t logged = 0;
+    Lines cuts;
+    for (int i = 0; i < 320; ++i) {
+        for (std::string_view line : d.read(event).logLines) {
+            if (line.starts_with("Bu\xF2ka"))
+                cuts.emplace_back(line);
+            else
+                logged += line.size();
+        }
+    }
+    EXPECT_EQ(logged, kBound);
+    EXPECT_EQ(cuts, Lines{cutLine(1, 1)});
+    EXPECT_EQ(d.reader.state().cellCarry.size(), kBound);
+    EXPECT_LE(d.reader.state().cellCarry.capacity(), kBound + 64);
+    d.read(";\n");
+    EXPECT_EQ(d.table.cell(0, 1).size(), kBound);
+    EXPECT_EQ(d.table.cell(1, 1), "");
 }

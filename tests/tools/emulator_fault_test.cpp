@@ -81,6 +81,44 @@ TEST(Emulator, manySeparatorsRowComesBeforeTheNormalRows)
     EXPECT_EQ(lines[4], "");
 }
 
+TEST(Emulator, hugeCellRowComesBeforeTheNormalRows)
+{
+    EmulatorProcess emulator({"--rows", "3", "--fault", "huge-cell", "--cell-bytes", "300000"});
+    LoopbackClient client(emulator.port());
+    client.send(Download);
+    const std::vector<std::string> lines =
+        linesOf(client.readUntil([](const std::string& r) { return endsWith(r, ";\n\n"); }), "\n");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(count(lines[0], ';'), 3u);
+    EXPECT_TRUE(endsWith(lines[0], ";" + std::string(300000, 'A') + ";"));
+    EXPECT_EQ(count(lines[1], ';'), 10u);
+    EXPECT_EQ(lines[4], "");
+}
+
+// After the huge cell's row each byte comes alone, a second after the one before.
+TEST(Emulator, trickleSendsTheRowsByteByByteAfterTheHugeCell)
+{
+    EmulatorProcess emulator({"--rows", "3", "--fault", "trickle", "--cell-bytes", "1000"});
+    LoopbackClient client(emulator.port());
+    client.send(Download);
+    const std::string first = client.readUntil([](const std::string& r) { return r.find('\n') != r.npos; });
+    ASSERT_TRUE(endsWith(first.substr(0, first.find('\n') + 1), std::string(1000, 'A') + ";\n"));
+    EXPECT_LE(first.size() - first.find('\n'), 2u);
+    char bytes[16];
+    EXPECT_EQ(::recv(client.fd(), bytes, sizeof bytes, 0), 1);
+}
+
+TEST(Emulator, endlessRowHasNeitherSeparatorNorLineFeedAfterItsTime)
+{
+    EmulatorProcess emulator({"--fault", "endless-row"});
+    LoopbackClient client(emulator.port());
+    client.send(Download);
+    const std::string row = client.readBytes(3 * TenMiB);
+    ASSERT_GE(row.size(), 3 * TenMiB);
+    EXPECT_EQ(count(row, '\n'), 0u);
+    EXPECT_EQ(count(row, ';'), 2u);
+}
+
 TEST(Emulator, e9FirstPutsTheMarkerBeforeTheStream)
 {
     EmulatorProcess emulator({"--rows", "3", "--fault", "e9-first"});

@@ -113,8 +113,8 @@ void Connection::answer(const Request& request)
     case Request::Kind::Download:
         logRequest(DownloadCode);
         if (answering())
-            m_outbox.push(
-                DataStream(m_log, m_options.fault, m_options.cutAfter.value_or(m_log.rowCount() / 2)));
+            m_outbox.push(DataStream(m_log, m_options.fault,
+                                     m_options.cutAfter.value_or(m_log.rowCount() / 2), m_options.cellBytes));
         return;
     case Request::Kind::ReadConfig:
         logRequest(ReadConfigCode);

@@ -3,6 +3,7 @@
 #include "requestparser.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace emulator
 {
@@ -15,12 +16,13 @@ constexpr std::size_t ManySeparators = 1'000'000;
 
 } // namespace
 
-DataStream::DataStream(const ReadingLog& log, Fault fault, std::size_t cutAfter) : m_log(log)
+DataStream::DataStream(const ReadingLog& log, Fault fault, std::size_t cutAfter, std::size_t cellBytes)
+    : m_log(log)
 {
-    plan(fault, cutAfter);
+    plan(fault, cutAfter, cellBytes);
 }
 
-void DataStream::plan(Fault fault, std::size_t cutAfter)
+void DataStream::plan(Fault fault, std::size_t cutAfter, std::size_t cellBytes)
 {
     const std::size_t rows = m_log.rowCount();
     switch (fault) {
@@ -39,6 +41,17 @@ void DataStream::plan(Fault fault, std::size_t cutAfter)
     case Fault::E9First:
         addText(std::string(1, char(ConfigReplyMarker)));
         break;
+    case Fault::HugeCell:
+        planHugeCell(cellBytes);
+        break;
+    case Fault::Trickle:
+        planHugeCell(cellBytes);
+        planTrickle();
+        return;
+    case Fault::EndlessRow:
+        addText(firstDateAndTime());
+        addRepeat('A', SIZE_MAX);
+        return;
     default:
         break;
     }
@@ -56,14 +69,39 @@ void DataStream::planCut(std::size_t cutAfter)
     addText(row);
 }
 
-// The date and time of the first row, then digits up to 10 MiB, and nothing more.
-void DataStream::planLongRow()
+// The first row's date and time cells, each with its ';'.
+std::string DataStream::firstDateAndTime() const
 {
     std::string start;
     m_log.appendRow(0, start);
     start.resize(start.find(';', start.find(';') + 1) + 1);
+    return start;
+}
+
+// The date and time of the first row, then digits up to 10 MiB, and nothing more.
+void DataStream::planLongRow()
+{
+    const std::string start = firstDateAndTime();
     addText(start);
     addRepeat('7', LongRowBytes - start.size());
+}
+
+// A row of date, time and one cell of cellBytes 'A', ended as every row is.
+void DataStream::planHugeCell(std::size_t cellBytes)
+{
+    addText(firstDateAndTime());
+    addRepeat('A', cellBytes);
+    addText(";" + m_log.lineEnd());
+}
+
+// The normal stream, one byte at a time.
+void DataStream::planTrickle()
+{
+    std::string rows;
+    for (std::size_t row = 0; row < m_log.rowCount(); ++row)
+        m_log.appendRow(row, rows);
+    addText(rows + m_log.lineEnd());
+    m_segments.back().trickle = true;
 }
 
 void DataStream::addText(std::string text)
@@ -84,10 +122,17 @@ void DataStream::addRepeat(char byte, std::size_t count)
 void DataStream::fill(std::string& out, std::size_t budget)
 {
     while (!finished() && out.size() < budget) {
-        if (!fillSegment(m_segments[m_segment], out, budget))
-            continue;
-        ++m_segment;
-        m_done = 0;
+        const bool trickle = m_segments[m_segment].trickle;
+        // A trickled byte goes out alone.
+        if (trickle && !out.empty())
+            return;
+        const bool done = fillSegment(m_segments[m_segment], out, trickle ? 1 : budget);
+        if (done) {
+            ++m_segment;
+            m_done = 0;
+        }
+        if (trickle)
+            return;
     }
 }
 

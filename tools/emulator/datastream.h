@@ -19,11 +19,13 @@ enum class EndAction { KeepOpen, Close, Reset };
 class DataStream
 {
   public:
-    DataStream(const ReadingLog& log, Fault fault, std::size_t cutAfter);
+    DataStream(const ReadingLog& log, Fault fault, std::size_t cutAfter, std::size_t cellBytes = 0);
 
     // Appends bytes to out until it holds at least budget bytes or the stream is done.
     void fill(std::string& out, std::size_t budget);
     bool finished() const { return m_segment >= m_segments.size(); }
+    // The next bytes trickle: fill() gives one at a time, to be sent alone.
+    bool trickling() const { return !finished() && m_segments[m_segment].trickle; }
     EndAction endAction() const { return m_endAction; }
 
   private:
@@ -33,11 +35,15 @@ class DataStream
         std::size_t first = 0;
         std::size_t count = 0;
         char byte = 0;
+        bool trickle = false;
     };
 
-    void plan(Fault fault, std::size_t cutAfter);
+    void plan(Fault fault, std::size_t cutAfter, std::size_t cellBytes);
     void planCut(std::size_t cutAfter);
     void planLongRow();
+    void planHugeCell(std::size_t cellBytes);
+    void planTrickle();
+    std::string firstDateAndTime() const;
     void addText(std::string text);
     void addRows(std::size_t first, std::size_t count);
     void addRepeat(char byte, std::size_t count);

@@ -42,7 +42,14 @@ const char* const UsageText =
     "                       silent            requests are read but never answered\n"
     "                       no-read           nothing is read from the client\n"
     "                       short-reply       the first answer to 0xE5 stops after 5 bytes\n"
+    "                       huge-cell         the download starts with a row whose third cell\n"
+    "                                         is --cell-bytes of 'A', then the normal stream\n"
+    "                       trickle           the huge-cell row, then the normal stream one\n"
+    "                                         byte a second\n"
+    "                       endless-row       the download is the first row's date and time\n"
+    "                                         cells, then 'A' without end: no ';', no line feed\n"
     "  --cut-after N      complete rows sent before a *-mid-row cut (default rows/2)\n"
+    "  --cell-bytes N     length of the huge cell (default 10485760)\n"
     "  --help             print this text\n";
 
 bool parseNumber(const std::string& text, uint64_t max, uint64_t& value)
@@ -69,6 +76,9 @@ std::optional<Fault> parseFault(const std::string& name)
         {"silent", Fault::Silent},
         {"no-read", Fault::NoRead},
         {"short-reply", Fault::ShortReply},
+        {"huge-cell", Fault::HugeCell},
+        {"trickle", Fault::Trickle},
+        {"endless-row", Fault::EndlessRow},
         {"none", Fault::None},
     };
     const auto it = names.find(name);
@@ -155,6 +165,7 @@ const std::map<std::string, Setter>& valueOptions()
         {"--interval", setInterval},
         {"--fault", setFault},
         {"--cut-after", setCutAfter},
+        {"--cell-bytes", number(&Options::cellBytes, 0, 4'000'000'000)},
         {"--clock", setClock},
     };
     return setters;

@@ -21,6 +21,9 @@ enum class Fault {
     Silent,         // requests are read but never answered
     NoRead,         // nothing is ever read from the client
     ShortReply,     // the first answer to 0xE5 is 0xE9 and four bytes; later ones are whole
+    HugeCell,       // answer to 0xE0 starts with a row whose third cell is --cell-bytes long
+    Trickle,        // the huge-cell row, then the normal stream one byte a second
+    EndlessRow,     // answer to 0xE0 is a row that never ends: no ';', no line feed
 };
 
 struct Options {
@@ -32,7 +35,8 @@ struct Options {
     bool crlf = false;
     char decimalSeparator = '.';
     Fault fault = Fault::None;
-    std::optional<std::size_t> cutAfter; // rows before the cut of the *-mid-row faults
+    std::optional<std::size_t> cutAfter;      // rows before the cut of the *-mid-row faults
+    std::size_t cellBytes = 10 * 1024 * 1024; // the cell of huge-cell and trickle
     uint64_t seed = 1;
     std::optional<CivilTime> clock;
     int ports = 4;

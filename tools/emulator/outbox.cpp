@@ -10,6 +10,7 @@ namespace
 {
 
 constexpr std::size_t BlockSize = 64 * 1024;
+constexpr auto TricklePause = std::chrono::seconds(1);
 
 } // namespace
 
@@ -40,10 +41,12 @@ bool Outbox::refill()
     while (m_buffer.empty() && !m_queue.empty() && !m_end) {
         if (auto* bytes = std::get_if<std::string>(&m_queue.front())) {
             m_buffer = std::move(*bytes);
+            m_trickle = false;
             m_queue.pop_front();
             continue;
         }
         auto& stream = std::get<DataStream>(m_queue.front());
+        m_trickle = stream.trickling();
         stream.fill(m_buffer, BlockSize);
         if (!stream.finished())
             continue;
@@ -68,6 +71,8 @@ Outbox::Progress Outbox::send(int fd, Clock::time_point now)
         m_sent += std::size_t(written);
         if (m_chunk > 0)
             m_resumeAt = now + m_pause;
+        if (m_trickle && m_sent == m_buffer.size())
+            m_resumeAt = now + TricklePause;
     }
     return {};
 }

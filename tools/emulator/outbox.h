@@ -26,7 +26,7 @@ class Outbox
 
     // True while there is something to send, or an end action still to report.
     bool hasWork() const;
-    bool paused(Clock::time_point now) const { return m_chunk > 0 && now < m_resumeAt; }
+    bool paused(Clock::time_point now) const { return now < m_resumeAt; }
     Clock::time_point resumeAt() const { return m_resumeAt; }
 
     struct Progress {
@@ -46,6 +46,7 @@ class Outbox
     std::string m_buffer;
     std::size_t m_sent = 0;
     std::optional<EndAction> m_end;
+    bool m_trickle = false; // the buffer holds one trickled byte
 };
 
 } // namespace emulator
