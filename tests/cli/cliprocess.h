@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What one run of kestrova-cli gave.
+struct CliRun {
+    int exitCode = -1; // -1 when it did not exit in time or was killed by a signal
+    std::string out;
+    std::string err;
+};
+
+struct CliRunOptions {
+    // RLIMIT_FSIZE of the child: writes past it fail with EFBIG.
+    std::optional<std::size_t> fileSizeLimit;
+    // Standard error on a pseudo-terminal instead of a file.
+    bool errOnTerminal = false;
+};
+
+// Runs the kestrova-cli executable with the arguments, standard input from
+// /dev/null, and waits for it (killed after a minute).
+CliRun runCli(const std::vector<std::string>& arguments, const CliRunOptions& options = {});
