@@ -130,8 +130,8 @@ void OutputFile::fail(int error)
 {
     discard();
     std::string message = "cannot write " + m_name + ": " + errnoText(error) + ".";
-    if (!m_inPlace)
-        message += " " + m_name + " was left as it was.";
+    if (!m_inPlace && ::access(m_target.c_str(), F_OK) == 0)
+        message += " The old " + m_name + " was left as it was.";
     throw CliError(ExitWriteFailed, message);
 }
 

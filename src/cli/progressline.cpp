@@ -14,6 +14,12 @@ ProgressLine::ProgressLine(std::FILE* stream)
 {
 }
 
+ProgressLine::~ProgressLine()
+{
+    if (m_drawn && !m_finished)
+        std::fputc('\n', m_stream);
+}
+
 void ProgressLine::update(long long rows, long long bytes)
 {
     if (!m_enabled)
@@ -31,6 +37,7 @@ void ProgressLine::finish(long long rows, long long bytes)
     draw(rows, bytes, Clock::now());
     std::fputc('\n', m_stream);
     std::fflush(m_stream);
+    m_finished = true;
 }
 
 void ProgressLine::draw(long long rows, long long bytes, Clock::time_point now)

@@ -13,6 +13,10 @@ class ProgressLine
     using Clock = std::chrono::steady_clock;
 
     explicit ProgressLine(std::FILE* stream);
+    // A line left unfinished by a failure is ended, so that the message comes on a line of its own.
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
 
     bool enabled() const { return m_enabled; }
     void update(long long rows, long long bytes);
@@ -27,4 +31,5 @@ class ProgressLine
     Clock::time_point m_start;
     Clock::time_point m_lastDraw;
     bool m_drawn = false;
+    bool m_finished = false;
 };

@@ -126,7 +126,7 @@ TEST_P(CliDownload, fileHoldsTheWindowsSaveOfTheSameStream)
     const fs::path file = folder.path() / "readings.csv";
     const CliRun run = runCli(withPort(emulator.port(), {"download", "--timeout", "1", "127.0.0.1", file}));
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-    EXPECT_EQ(readFile(file), windowSave({stream}));
+    EXPECT_TRUE(sameBytes(readFile(file), windowSave({stream})));
     EXPECT_EQ(folder.entries(), 1u) << "no temporary file is left behind";
     if (c.exitCode == 0)
         EXPECT_EQ(run.err, "") << "a scheduled job gets no output when all went well";
@@ -168,7 +168,7 @@ TEST(Cli, dashWritesTheFileToStandardOutput)
     const std::string stream = captureDownload(emulator.port(), Capture::ToClosingLine);
     const CliRun run = runCli(withPort(emulator.port(), {"download", "127.0.0.1", "-"}));
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, windowSave({stream}));
+    EXPECT_TRUE(sameBytes(run.out, windowSave({stream})));
 }
 
 TEST(Cli, hostNameIsLookedUp)
@@ -188,6 +188,21 @@ TEST(Cli, refusedConnectionWritesNothing)
     EXPECT_EQ(folder.entries(), 0u);
     EXPECT_NE(run.err.find("127.0.0.1:" + std::to_string(port)), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Connection refused"), std::string::npos) << run.err;
+}
+
+// In a network namespace of its own (no interface up), a name that is not
+// in /etc/hosts cannot be looked up, and no query leaves the machine.
+TEST(Cli, nameThatCannotBeLookedUpExitsWithThree)
+{
+    CliRunOptions options;
+    options.wrapper = {"/usr/bin/unshare", "-n"};
+    if (runCli({"--version"}, options).exitCode != 0)
+        GTEST_SKIP() << "no network namespace here (unshare -n needs privileges)";
+    TemporaryFolder folder;
+    const CliRun run = runCli({"download", "no-such-module.invalid", folder.path() / "r.csv"}, options);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(folder.entries(), 0u);
+    EXPECT_NE(run.err.find("cannot look up no-such-module.invalid:10001: "), std::string::npos) << run.err;
 }
 
 TEST(Cli, silentModuleEndsWithTimeoutAndSaysHowManyRows)
@@ -215,6 +230,11 @@ struct UsageCase {
     const char* name;
     std::vector<std::string> arguments;
 };
+
+void PrintTo(const UsageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CliUsage : public testing::TestWithParam<UsageCase>
 {

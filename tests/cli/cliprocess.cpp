@@ -102,7 +102,8 @@ int waitWithLimit(pid_t child)
 
 CliRun runCli(const std::vector<std::string>& arguments, const CliRunOptions& options)
 {
-    std::vector<std::string> all = {KESTROVA_CLI};
+    std::vector<std::string> all = options.wrapper;
+    all.push_back(KESTROVA_CLI);
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : all)

@@ -17,6 +17,8 @@ struct CliRunOptions {
     std::optional<std::size_t> fileSizeLimit;
     // Standard error on a pseudo-terminal instead of a file.
     bool errOnTerminal = false;
+    // A program that runs kestrova-cli, such as {"/usr/bin/unshare", "-n"}.
+    std::vector<std::string> wrapper;
 };
 
 // Runs the kestrova-cli executable with the arguments, standard input from

@@ -90,25 +90,28 @@ TEST_P(DownloadWriterShapes, writesTheWindowsSaveForEveryEventSize)
             continue; // a byte per event of megabytes proves nothing new
         const auto events = eventsOf(shape.bytes, size);
         const Written written = streamed(events);
-        EXPECT_EQ(written.bytes, windowSave(events)) << "events of " << size << " bytes";
+        EXPECT_TRUE(sameBytes(written.bytes, windowSave(events))) << "events of " << size << " bytes";
         EXPECT_EQ(written.ended, shape.ends) << "events of " << size << " bytes";
-    }
-}
-
-TEST_P(DownloadWriterShapes, writesTheWindowsSaveAtEverySplit)
-{
-    const std::string& bytes = GetParam().bytes;
-    if (bytes.size() > 64)
-        GTEST_SKIP() << "split points of the short shapes cover the row logic";
-    for (std::size_t split = 0; split <= bytes.size(); ++split) {
-        const std::vector<std::string_view> events = {std::string_view(bytes).substr(0, split),
-                                                      std::string_view(bytes).substr(split)};
-        EXPECT_EQ(streamed(events).bytes, windowSave(events)) << "split at " << split;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, DownloadWriterShapes, testing::ValuesIn(shapes()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DownloadWriter, writesTheWindowsSaveAtEverySplitOfTheShortShapes)
+{
+    for (const StreamShape& shape : shapes()) {
+        const std::string& bytes = shape.bytes;
+        if (bytes.size() > 64)
+            continue; // the row logic is all in the short shapes
+        for (std::size_t split = 0; split <= bytes.size(); ++split) {
+            const std::vector<std::string_view> events = {std::string_view(bytes).substr(0, split),
+                                                          std::string_view(bytes).substr(split)};
+            EXPECT_TRUE(sameBytes(streamed(events).bytes, windowSave(events)))
+                << shape.name << " split at " << split;
+        }
+    }
+}
 
 TEST(DownloadWriter, memoryStaysFarBelowTheStreamsSize)
 {

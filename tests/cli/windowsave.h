@@ -4,6 +4,9 @@
 #include "data/measurementtable.h"
 #include "link/streamreader.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,4 +23,19 @@ inline std::string windowSave(const std::vector<std::string_view>& events)
     for (std::string_view event : events)
         reader.readEvent(reinterpret_cast<const std::uint8_t*>(event.data()), event.size());
     return MeasurementFile::serialize(table);
+}
+
+// Equal bytes; otherwise where they first differ, not megabytes of both.
+inline testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected)
+{
+    if (actual == expected)
+        return testing::AssertionSuccess();
+    const auto differ = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    const std::size_t at = std::size_t(differ.first - actual.begin());
+    const std::size_t from = at < 40 ? 0 : at - 40;
+    return testing::AssertionFailure()
+           << actual.size() << " bytes where " << expected.size()
+           << " were expected; first difference at byte " << at << ":\n  got      "
+           << testing::PrintToString(actual.substr(from, 80)) << "\n  expected "
+           << testing::PrintToString(expected.substr(from, 80));
 }
