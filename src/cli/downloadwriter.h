@@ -1,49 +1,61 @@
 #pragma once
 
-#include "data/measurementtable.h"
-#include "link/streamreader.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <string>
 #include <string_view>
 
-// A download read with the window's reader into a table of its own, and
-// written out as the window's "Uložit" writes that table, row by row while
-// the rows arrive. A row is written and dropped from the table once it shows
-// whatever comes later (DownloadState::settledRowCount); finish() writes the
-// rest up to the table's row count. So the bytes are those of the measurement
-// file of the whole table, and memory holds only the rows not yet settled.
+// Writes a download as the measurement file that the window's "Uložit" writes
+// after it, line by line while the stream arrives, without keeping a table.
+//
+// It applies the window's reader rules (StreamReader, DownloadState) to a
+// fresh download: ';' and '#' end a cell, '+' empties it, a line feed ends
+// the row and a carriage return right before it; columns past the eleventh
+// are dropped; a read event that starts with 0xE9, or continues a cut
+// configuration reply, is a configuration reply and none of it is data. The
+// lines are the table's save (MeasurementFile): the header row, then every
+// complete row but a closing empty line; with no line feed at all, the row
+// of the cells ended so far. Tests hold it to byte equality with the window's
+// reader, table and save for every shape and split of the stream.
 class DownloadWriter
 {
   public:
     using Sink = std::function<void(std::string_view)>;
 
-    // Starts as the window does: header row written, then the download request.
     explicit DownloadWriter(Sink sink);
 
     // One read event's bytes.
     void readEvent(const std::uint8_t* data, std::size_t n);
-    // Writes the rows still held; the output is then complete.
+    // Writes the lines still held; the output is then complete.
     void finish();
 
-    // The closing empty line arrived.
-    bool ended() const { return m_reader.state().endedWithEmptyLine(); }
+    // The last line feed ended an empty line and nothing came after it: the
+    // module's closing line.
+    bool ended() const { return m_lineFeeds > 0 && m_lastLineEmpty && m_cell.empty() && !m_rowHasMarks; }
     // Rows whose line feed arrived, the closing empty line not counted.
-    long long completeRows() const { return m_reader.state().rowCount().value_or(1) - 1; }
-    // Memory the table holds for rows, written ones not yet reclaimed included.
-    std::size_t heldBytes() const { return m_table.arenaBytes(); }
+    long long completeRows() const { return m_lineFeeds - (m_lastLineEmpty ? 1 : 0); }
 
   private:
-    void writeRows(long long end);
+    bool takeConfiguration(const std::uint8_t* data, std::size_t n);
+    void readData(const std::uint8_t* p, const std::uint8_t* end);
+    void takeSpecial(std::uint8_t kind, std::string_view text);
+    void endCell(std::string_view text);
+    void endRow(std::string_view run);
+    void closeLine();
     void flush();
 
-    MeasurementTable m_table;
-    StreamReader m_reader{m_table};
     Sink m_sink;
-    long long m_nextRow = 0;
-    std::unique_ptr<char[]> m_buffer;
-    std::size_t m_capacity = 0;
-    std::size_t m_used = 0;
+    // Lines not yet handed to the sink; the current row's cells from m_rowStart on.
+    std::string m_out;
+    std::size_t m_rowStart = 0;
+    // The current cell's text from earlier read events.
+    std::string m_cell;
+    long long m_column = 0;
+    int m_storedCells = 0;
+    bool m_rowHasMarks = false;
+    long long m_lineFeeds = 0;
+    // The last complete row was an empty line: written only once another row follows.
+    bool m_lastLineEmpty = false;
+    std::size_t m_replyLength = 0;
 };

@@ -13,6 +13,9 @@
 namespace
 {
 
+// Less than this written since the last start is left for the final sync.
+constexpr off_t kWritebackStep = off_t(1) << 20;
+
 // The folder of a path, for the temporary file and the sync after the rename.
 std::string folderOf(const std::string& path)
 {
@@ -108,7 +111,22 @@ void OutputFile::write(std::string_view bytes)
         if (written <= 0)
             fail(written < 0 ? errno : EIO);
         bytes.remove_prefix(std::size_t(written));
+        m_written += written;
     }
+    startWriteback();
+}
+
+// The disk starts on what is written while the rest still arrives, so that
+// the sync before the rename waits only for the tail. That sync stays the
+// guarantee: a failure here is left for it to report.
+void OutputFile::startWriteback()
+{
+#ifdef __linux__
+    if (m_temporary.empty() || m_written - m_writebackStarted < kWritebackStep)
+        return;
+    ::sync_file_range(m_fd, m_writebackStarted, m_written - m_writebackStarted, SYNC_FILE_RANGE_WRITE);
+    m_writebackStarted = m_written;
+#endif
 }
 
 void OutputFile::commit()

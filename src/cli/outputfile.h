@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 // Where a download is written. A file is written under a temporary name in
 // its own folder, synced, and renamed over the old one only by commit(): a
@@ -28,6 +29,7 @@ class OutputFile
     void openTemporary();
     [[noreturn]] void fail(int error);
     void discard();
+    void startWriteback();
 
     std::string m_name;
     std::string m_target;    // the file that commit() replaces
@@ -35,4 +37,6 @@ class OutputFile
     int m_fd = -1;
     bool m_ownsFd = true;
     bool m_inPlace = false;
+    off_t m_written = 0;
+    off_t m_writebackStarted = 0;
 };

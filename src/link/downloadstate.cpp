@@ -34,11 +34,6 @@ std::optional<long long> DownloadState::rowCount() const
     return std::max(1LL, m_rowBase + m_lineFeeds - 1 - (m_lastLineEmpty ? 1 : 0));
 }
 
-long long DownloadState::settledRowCount() const
-{
-    return std::max(1LL, m_rowBase + m_lineFeeds - 2);
-}
-
 bool DownloadState::endedWithEmptyLine() const
 {
     return m_lineFeeds > 0 && m_lastLineEmpty && cellCarry.empty() && !rowHasMarks;

@@ -43,9 +43,6 @@ class DownloadState
     // The table's row count after the line feeds so far; none while no line
     // feed arrived since the download request or the opening of a file.
     std::optional<long long> rowCount() const;
-    // Rows, from row 0, that show whatever arrives later: all but the row of
-    // the last line feed, which may yet turn out to be the closing empty line.
-    long long settledRowCount() const;
     // The last line feed ended an empty line and nothing came after it: the
     // module's way of saying that its data stream is complete.
     bool endedWithEmptyLine() const;

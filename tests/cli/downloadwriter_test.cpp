@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,6 @@ namespace
 struct StreamShape {
     const char* name;
     std::string bytes;
-    bool ends; // the stream ends with the module's closing empty line
 };
 
 std::string manyRows(int count, const std::string& lineEnd)
@@ -26,22 +26,25 @@ std::string manyRows(int count, const std::string& lineEnd)
 const std::vector<StreamShape>& shapes()
 {
     static const std::vector<StreamShape> all = {
-        {"nothing", "", false},
-        {"noLineFeed", "a;b;c", false},
-        {"oneRowNoClosingLine", "r1;x;\n", false},
-        {"closingLine", "r1;x;\nr2;y;\n\n", true},
-        {"crlf", "r1;x;\r\nr2;y;\r\n\r\n", true},
-        {"emptyLineInside", "r1;\n\nr2;\n\n", true},
-        {"cutMidRow", "r1;\nr2;pa", false},
-        {"discardAndHash", "a+b#c;d\n+\n\n", true},
-        {"moreCellsThanColumns", "1;2;3;4;5;6;7;8;9;10;11;12;13\n\n", true},
-        {"separatorsOnly", ";;;;\n", false},
-        {"bytesAfterClosingLine", "r1;\n\nxyz", false},
-        {"onlyClosingLine", "\n", true},
-        {"carriageReturnLines", "\r\r\n\r\n", true},
-        {"longCell", std::string(3 << 20, 'x') + ";\nr;\n\n", true},
-        {"manyRows", manyRows(120'000, "\n") + "\n", true},
-        {"manyRowsCut", manyRows(70'000, "\r\n") + "11.12.26;14:", false},
+        {"nothing", ""},
+        {"noLineFeed", "a;b;c"},
+        {"oneRowNoClosingLine", "r1;x;\n"},
+        {"closingLine", "r1;x;\nr2;y;\n\n"},
+        {"crlf", "r1;x;\r\nr2;y;\r\n\r\n"},
+        {"emptyLinesInside", "r1;\n\n\nr2;\n\n"},
+        {"emptyLineFirst", "\nr1;\n\n"},
+        {"cutMidRow", "r1;\nr2;pa"},
+        {"discardAndHash", "a+b#c;d\n+\n\n"},
+        {"moreCellsThanColumns", "1;2;3;4;5;6;7;8;9;10;11;12;13\n\n"},
+        {"separatorsOnly", ";;;;\n"},
+        {"bytesAfterClosingLine", "r1;\n\nxyz"},
+        {"onlyClosingLine", "\n"},
+        {"carriageReturnLines", "\r\r\n\r\n\r"},
+        {"carriageReturnInsideCells", "a\rb;\r;c\r\r\n\n"},
+        {"configurationReplyFirst", "\xE9" + std::string(16, '\x01') + "r1;x\n\n"},
+        {"longCell", std::string(3 << 20, 'x') + ";\nr;\n\n"},
+        {"manyRows", manyRows(120'000, "\n") + "\n"},
+        {"manyRowsCut", manyRows(70'000, "\r\n") + "11.12.26;14:"},
     };
     return all;
 }
@@ -62,20 +65,30 @@ const std::uint8_t* bytesOf(std::string_view text)
     return reinterpret_cast<const std::uint8_t*>(text.data());
 }
 
-struct Written {
-    std::string bytes;
-    bool ended = false;
-};
-
-Written streamed(const std::vector<std::string_view>& events)
+WindowDownload streamed(const std::vector<std::string_view>& events)
 {
-    Written out;
-    DownloadWriter writer([&out](std::string_view piece) { out.bytes.append(piece); });
+    WindowDownload out;
+    DownloadWriter writer([&out](std::string_view piece) { out.saved.append(piece); });
     for (std::string_view event : events)
         writer.readEvent(bytesOf(event), event.size());
     out.ended = writer.ended();
+    out.completeRows = writer.completeRows();
     writer.finish();
     return out;
+}
+
+void expectTheWindows(const std::vector<std::string_view>& events, const std::string& what)
+{
+    const WindowDownload window = windowDownload(events);
+    const WindowDownload written = streamed(events);
+    EXPECT_TRUE(sameBytes(written.saved, window.saved)) << what;
+    EXPECT_EQ(written.ended, window.ended) << what;
+    EXPECT_EQ(written.completeRows, window.completeRows) << what;
+}
+
+void PrintTo(const StreamShape& shape, std::ostream* os)
+{
+    *os << shape.name;
 }
 
 class DownloadWriterShapes : public testing::TestWithParam<StreamShape>
@@ -88,10 +101,7 @@ TEST_P(DownloadWriterShapes, writesTheWindowsSaveForEveryEventSize)
     for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(3), std::size_t(65535)}) {
         if (size == 1 && shape.bytes.size() > 100'000)
             continue; // a byte per event of megabytes proves nothing new
-        const auto events = eventsOf(shape.bytes, size);
-        const Written written = streamed(events);
-        EXPECT_TRUE(sameBytes(written.bytes, windowSave(events))) << "events of " << size << " bytes";
-        EXPECT_EQ(written.ended, shape.ends) << "events of " << size << " bytes";
+        expectTheWindows(eventsOf(shape.bytes, size), "events of " + std::to_string(size) + " bytes");
     }
 }
 
@@ -104,25 +114,42 @@ TEST(DownloadWriter, writesTheWindowsSaveAtEverySplitOfTheShortShapes)
         const std::string& bytes = shape.bytes;
         if (bytes.size() > 64)
             continue; // the row logic is all in the short shapes
-        for (std::size_t split = 0; split <= bytes.size(); ++split) {
-            const std::vector<std::string_view> events = {std::string_view(bytes).substr(0, split),
-                                                          std::string_view(bytes).substr(split)};
-            EXPECT_TRUE(sameBytes(streamed(events).bytes, windowSave(events)))
-                << shape.name << " split at " << split;
-        }
+        for (std::size_t split = 0; split <= bytes.size(); ++split)
+            expectTheWindows(
+                {std::string_view(bytes).substr(0, split), std::string_view(bytes).substr(split)},
+                std::string(shape.name) + " split at " + std::to_string(split));
     }
 }
 
-TEST(DownloadWriter, memoryStaysFarBelowTheStreamsSize)
+// Streams of the bytes that mean something to the reader, cut at random.
+TEST(DownloadWriter, writesTheWindowsSaveForRandomStreamsAndCuts)
 {
-    const std::string rows = manyRows(500'000, "\n");
+    static constexpr char kAlphabet[] = {';', '#', '+', '\n', '\r', 'a', 'b', '\xE9', '\x01'};
+    std::mt19937 random(20261212);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes(random() % 60, '\0');
+        for (char& byte : bytes)
+            byte = kAlphabet[random() % sizeof kAlphabet];
+        std::vector<std::string_view> events;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t size = 1 + random() % 20;
+            events.push_back(std::string_view(bytes).substr(at, size));
+            at += size;
+        }
+        expectTheWindows(events, "round " + std::to_string(round) + ": " + testing::PrintToString(bytes));
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(DownloadWriter, handsLinesOnWhileTheRowsArrive)
+{
+    const std::string rows = manyRows(200'000, "\n");
     std::size_t written = 0;
     DownloadWriter writer([&written](std::string_view piece) { written += piece.size(); });
     for (std::string_view event : eventsOf(rows, 65535))
         writer.readEvent(bytesOf(event), event.size());
-    EXPECT_EQ(writer.completeRows(), 500'000);
-    EXPECT_LT(writer.heldBytes(), rows.size() / 4);
-    EXPECT_GT(written, rows.size() / 2);
+    EXPECT_GT(written, rows.size() - (std::size_t(2) << 20)) << "no more than about a megabyte is held";
 }
 
 } // namespace

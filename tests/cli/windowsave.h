@@ -12,9 +12,15 @@
 #include <string_view>
 #include <vector>
 
-// What the window's "Uložit" writes after a download of these read events:
-// header row written at start, the download request, the reader, the save.
-inline std::string windowSave(const std::vector<std::string_view>& events)
+// A download as the window reads it: its save ("Uložit") after these read
+// events, and what the reader's state says of the stream.
+struct WindowDownload {
+    std::string saved;
+    bool ended = false; // the closing empty line came last
+    long long completeRows = 0;
+};
+
+inline WindowDownload windowDownload(const std::vector<std::string_view>& events)
 {
     MeasurementTable table;
     table.writeHeader();
@@ -22,7 +28,13 @@ inline std::string windowSave(const std::vector<std::string_view>& events)
     reader.startDownload();
     for (std::string_view event : events)
         reader.readEvent(reinterpret_cast<const std::uint8_t*>(event.data()), event.size());
-    return MeasurementFile::serialize(table);
+    const DownloadState& state = reader.state();
+    return {MeasurementFile::serialize(table), state.endedWithEmptyLine(), state.rowCount().value_or(1) - 1};
+}
+
+inline std::string windowSave(const std::vector<std::string_view>& events)
+{
+    return windowDownload(events).saved;
 }
 
 // Equal bytes; otherwise where they first differ, not megabytes of both.
