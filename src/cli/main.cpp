@@ -37,8 +37,10 @@ ExitCode run(const CommandLine& line)
 
 int main(int argc, char** argv)
 {
-    // A closed pipe on standard output is a write error to report, not a silent death.
+    // A closed pipe on standard output, or a file past the shell's size limit
+    // (ulimit -f), is a write error to report, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return run(CommandLine::parse(std::vector<std::string>(argv, argv + argc)));
     } catch (const CliError& error) {

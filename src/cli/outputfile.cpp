@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +51,32 @@ std::string resolvedTarget(const std::string& path)
         return path;
     char resolved[PATH_MAX];
     return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// The temporary file being written, for the signal handler: a download
+// stopped by Ctrl-C or by systemd leaves no half file behind.
+char g_temporary[PATH_MAX];
+
+extern "C" void removeTemporaryAndDie(int signal)
+{
+    if (g_temporary[0] != '\0')
+        ::unlink(g_temporary);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void removeTemporaryOnSignals(const std::string& path)
+{
+    if (path.size() >= sizeof g_temporary)
+        return;
+    std::memcpy(g_temporary, path.c_str(), path.size() + 1);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, removeTemporaryAndDie);
+}
+
+void forgetTemporary()
+{
+    g_temporary[0] = '\0';
 }
 
 void syncFolder(const std::string& folder)
@@ -100,6 +128,7 @@ void OutputFile::openTemporary()
     if (m_fd < 0)
         fail(errno);
     m_temporary = pattern;
+    removeTemporaryOnSignals(m_temporary);
 }
 
 void OutputFile::write(std::string_view bytes)
@@ -140,6 +169,7 @@ void OutputFile::commit()
         fail(errno);
     if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
         fail(errno);
+    forgetTemporary();
     m_temporary.clear();
     syncFolder(folderOf(m_target));
 }
@@ -161,5 +191,6 @@ void OutputFile::discard()
     m_fd = -1;
     if (!m_temporary.empty())
         ::unlink(m_temporary.c_str());
+    forgetTemporary();
     m_temporary.clear();
 }

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <regex>
 #include <sstream>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -292,6 +295,22 @@ TEST_F(CliWriteFailure, writeThatFailsHalfwayKeepsTheOldFile)
     EXPECT_EQ(folder.entries(), 1u) << "the temporary file is gone";
     EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("was left as it was"), std::string::npos) << run.err;
+}
+
+TEST_F(CliWriteFailure, stoppedDownloadLeavesNoTemporaryFile)
+{
+    EmulatorProcess emulator({"--rows", "2000", "--chunk", "100", "--pause", "20"});
+    CliRunOptions options;
+    options.whileRunning = [this](int pid) {
+        // Stopped once it writes: the temporary file is there.
+        for (int i = 0; i < 1000 && folder.entries() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::kill(pid, SIGTERM);
+    };
+    const CliRun run = runCli(withPort(emulator.port(), {"download", "127.0.0.1", file}), options);
+    EXPECT_EQ(run.signal, SIGTERM);
+    EXPECT_EQ(readFile(file), old);
+    EXPECT_EQ(folder.entries(), 1u);
 }
 
 TEST_F(CliWriteFailure, missingFolderAndFullDeviceExitWithFive)

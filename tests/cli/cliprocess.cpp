@@ -46,7 +46,6 @@ std::string readAll(int fd)
     if (options.fileSizeLimit) {
         const rlimit limit{rlim_t(*options.fileSizeLimit), rlim_t(*options.fileSizeLimit)};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
     }
     ::execv(argv[0], argv);
     ::_exit(127);
@@ -121,6 +120,8 @@ CliRun runCli(const std::vector<std::string>& arguments, const CliRunOptions& op
     if (child == 0)
         execCli(argv.data(), outFd, errFd, options);
 
+    if (options.whileRunning)
+        options.whileRunning(int(child));
     CliRun run;
     int status = 0;
     if (options.errOnTerminal) {
@@ -136,5 +137,7 @@ CliRun runCli(const std::vector<std::string>& arguments, const CliRunOptions& op
     ::close(outFd);
     if (status != -1 && WIFEXITED(status))
         run.exitCode = WEXITSTATUS(status);
+    if (status != -1 && WIFSIGNALED(status))
+        run.signal = WTERMSIG(status);
     return run;
 }

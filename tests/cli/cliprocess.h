@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 // What one run of kestrova-cli gave.
 struct CliRun {
     int exitCode = -1; // -1 when it did not exit in time or was killed by a signal
+    int signal = 0;    // the signal that ended it
     std::string out;
     std::string err;
 };
@@ -19,6 +21,8 @@ struct CliRunOptions {
     bool errOnTerminal = false;
     // A program that runs kestrova-cli, such as {"/usr/bin/unshare", "-n"}.
     std::vector<std::string> wrapper;
+    // Called with the child's process id once it runs, before the wait.
+    std::function<void(int pid)> whileRunning;
 };
 
 // Runs the kestrova-cli executable with the arguments, standard input from
