@@ -1,7 +1,8 @@
 // kestrova-cli download of 1,000,000 rows from the module emulator into a
 // file, beside a raw copy of the same bytes from the same emulator into a
 // file: a receiver that sends 0xE0, writes what arrives until the closing
-// empty line and syncs the file, as the command line does before its rename.
+// empty line and syncs the file, as the command line does before its rename
+// (and once more without the sync, for comparison).
 // Both run as child processes, one after the other, so that starting a
 // process and the emulator's sending cost both the same.
 #include "benchreport.h"
@@ -159,8 +160,11 @@ int main(int argc, char** argv)
     report.figure("kestrova-cli download, synced and renamed (median)", median(cli), "s");
     report.figure("peak memory of the raw copy", double(rawPeakKb) / 1024, "MiB");
     report.figure("peak memory of kestrova-cli", double(cliPeakKb) / 1024, "MiB");
+    // The command line syncs its file before the rename that replaces the old
+    // one; the copy that does the same is the baseline. The copy that leaves
+    // its bytes in the page cache is printed beside it.
+    report.figure("kestrova-cli / raw copy not synced", median(cli) / median(rawPlain), "x");
     report.atMost("kestrova-cli / raw copy (both synced)", 2.0, median(cli) / median(rawSynced), "x");
-    report.atMost("kestrova-cli / raw copy not synced", 2.0, median(cli) / median(rawPlain), "x");
     report.atMost("kestrova-cli peak memory / file", 1.5, double(cliPeakKb) / 1024 / fileMiB, "x");
     return report.exitCode() == 0 && file == windowSave(stream) ? 0 : 1;
 }

@@ -2,11 +2,14 @@
 
 #include "data/measurementfile.h"
 #include "data/measurementtable.h"
+#include "data/packedrow.h"
 #include "link/protocol.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -20,6 +23,12 @@ namespace
 constexpr std::size_t kFlushSize = std::size_t(1) << 20;
 
 constexpr int kColumns = MeasurementTable::kColumnCount;
+// The most one stream byte adds to the lines: a line feed ends the last cell
+// (';'), fills the columns left (up to 10 ';'), ends the line (CR LF) and may
+// release a held empty line (13 bytes). Text carried from earlier events
+// comes on top.
+constexpr std::size_t kMaxOutputPerByte = 1 + 10 + 2 + 13;
+constexpr std::size_t kSlack = 64;
 // The line of a row without any cell text.
 constexpr std::string_view kEmptyLine = ";;;;;;;;;;;\r\n";
 static_assert(kEmptyLine.size() == kColumns + MeasurementFile::kLineEnd.size());
@@ -79,16 +88,38 @@ std::uint64_t specialBytes(const std::uint8_t* block, std::size_t length)
 
 } // namespace
 
-DownloadWriter::DownloadWriter(Sink sink) : m_sink(std::move(sink)), m_out(headerLine())
+DownloadWriter::DownloadWriter(Sink sink) : m_sink(std::move(sink))
 {
-    m_out.reserve(kFlushSize + (std::size_t(64) << 10));
-    m_rowStart = m_out.size();
+    reserveRoom(kFlushSize);
+    put(headerLine());
+    m_rowStart = m_size;
+}
+
+// Room for what the next bytes can add, so that lines are written by pointer.
+void DownloadWriter::reserveRoom(std::size_t extra)
+{
+    if (m_size + extra <= m_capacity)
+        return;
+    const std::size_t capacity = std::max(2 * m_capacity, m_size + extra);
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_size > 0)
+        std::memcpy(bigger.get(), m_buffer.get(), m_size);
+    m_buffer = std::move(bigger);
+    m_capacity = capacity;
+}
+
+void DownloadWriter::put(std::string_view text)
+{
+    PackedRow::copyExactly(m_buffer.get() + m_size, reinterpret_cast<const std::uint8_t*>(text.data()),
+                           text.size());
+    m_size += text.size();
 }
 
 void DownloadWriter::readEvent(const std::uint8_t* data, std::size_t n)
 {
     if (takeConfiguration(data, n) || n == 0)
         return;
+    reserveRoom(m_cell.size() + kMaxOutputPerByte * n + kSlack);
     readData(data, data + n);
     if (m_rowStart >= kFlushSize)
         flush();
@@ -147,8 +178,8 @@ void DownloadWriter::endCell(std::string_view text)
 {
     if (m_column >= kColumns)
         return;
-    m_out.append(text);
-    m_out.push_back(MeasurementFile::kSeparator);
+    put(text);
+    m_buffer[m_size++] = MeasurementFile::kSeparator;
     ++m_storedCells;
 }
 
@@ -168,11 +199,14 @@ void DownloadWriter::endRow(std::string_view run)
     m_column = 0;
     m_rowHasMarks = false;
     if (m_lastLineEmpty) {
-        m_out.insert(m_rowStart, kEmptyLine);
+        char* const row = m_buffer.get() + m_rowStart;
+        std::memmove(row + kEmptyLine.size(), row, m_size - m_rowStart);
+        std::memcpy(row, kEmptyLine.data(), kEmptyLine.size());
+        m_size += kEmptyLine.size();
         m_rowStart += kEmptyLine.size();
     }
     if (emptyLine)
-        m_out.resize(m_rowStart);
+        m_size = m_rowStart;
     else
         closeLine();
     m_lastLineEmpty = emptyLine;
@@ -182,26 +216,30 @@ void DownloadWriter::endRow(std::string_view run)
 // The row's line ends with a ';' for each column it left empty, then CR LF.
 void DownloadWriter::closeLine()
 {
-    m_out.append(std::size_t(kColumns - m_storedCells), MeasurementFile::kSeparator);
-    m_out.append(MeasurementFile::kLineEnd);
-    m_rowStart = m_out.size();
+    const std::size_t padding = std::size_t(kColumns - m_storedCells);
+    std::memset(m_buffer.get() + m_size, MeasurementFile::kSeparator, padding);
+    m_size += padding;
+    put(MeasurementFile::kLineEnd);
+    m_rowStart = m_size;
 }
 
 // Without any line feed the window shows row 1 with the cells ended so far;
 // otherwise the row after the last line feed lies beyond the rows shown.
 void DownloadWriter::finish()
 {
+    reserveRoom(kSlack);
     if (m_lineFeeds == 0)
         closeLine();
     else
-        m_out.resize(m_rowStart);
+        m_size = m_rowStart;
     flush();
 }
 
 void DownloadWriter::flush()
 {
     if (m_rowStart > 0)
-        m_sink(std::string_view(m_out).substr(0, m_rowStart));
-    m_out.erase(0, m_rowStart);
+        m_sink(std::string_view(m_buffer.get(), m_rowStart));
+    std::memmove(m_buffer.get(), m_buffer.get() + m_rowStart, m_size - m_rowStart);
+    m_size -= m_rowStart;
     m_rowStart = 0;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,10 +45,15 @@ class DownloadWriter
     void endRow(std::string_view run);
     void closeLine();
     void flush();
+    void reserveRoom(std::size_t extra);
+    void put(std::string_view text);
 
     Sink m_sink;
-    // Lines not yet handed to the sink; the current row's cells from m_rowStart on.
-    std::string m_out;
+    // Lines not yet handed to the sink, m_size bytes; the current row's cells
+    // from m_rowStart on.
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = 0;
+    std::size_t m_size = 0;
     std::size_t m_rowStart = 0;
     // The current cell's text from earlier read events.
     std::string m_cell;
