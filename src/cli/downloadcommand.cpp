@@ -1,5 +1,6 @@
 #include "cli/downloadcommand.h"
 
+#include "cli/backgroundreceiver.h"
 #include "cli/commandline.h"
 #include "cli/downloadwriter.h"
 #include "cli/modulesocket.h"
@@ -27,14 +28,13 @@ ModuleSocket::Clock::duration timeoutOf(const CommandLine& line)
 std::optional<ModuleSocket::Receipt> receiveAll(ModuleSocket& socket, DownloadWriter& writer,
                                                 ProgressLine& progress, long long& bytes)
 {
-    // The window takes at most this much per read event; so does this.
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(protocol::kReceiveBufferSize);
+    BackgroundReceiver receiver(socket);
     for (;;) {
-        const ModuleSocket::Receipt receipt = socket.receive(buffer.get(), protocol::kReceiveBufferSize);
-        if (receipt.kind != ModuleSocket::Receipt::Kind::Bytes)
-            return receipt;
-        writer.readEvent(buffer.get(), receipt.count);
-        bytes += (long long)receipt.count;
+        const BackgroundReceiver::Event event = receiver.next();
+        if (event.receipt.kind != ModuleSocket::Receipt::Kind::Bytes)
+            return event.receipt;
+        writer.readEvent(event.bytes, event.receipt.count);
+        bytes += (long long)event.receipt.count;
         progress.update(writer.completeRows(), bytes);
         if (writer.ended())
             return std::nullopt;

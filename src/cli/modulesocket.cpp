@@ -157,6 +157,11 @@ ModuleSocket::Receipt ModuleSocket::receive(std::uint8_t* buffer, std::size_t ca
     }
 }
 
+void ModuleSocket::shutdownReceiving()
+{
+    ::shutdown(m_fd, SHUT_RD);
+}
+
 std::string ModuleSocket::describe(const Receipt& receipt) const
 {
     using Kind = Receipt::Kind;

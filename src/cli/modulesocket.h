@@ -36,6 +36,10 @@ class ModuleSocket
     // Waits at most the time-out for bytes.
     Receipt receive(std::uint8_t* buffer, std::size_t capacity);
 
+    // Ends any wait in receive(), also from another thread; receive() then
+    // reports the connection as closed.
+    void shutdownReceiving();
+
     // Why the connection ended or went quiet, as the end of a sentence.
     std::string describe(const Receipt& receipt) const;
 
