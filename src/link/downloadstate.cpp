@@ -52,3 +52,8 @@ std::optional<long long> DownloadState::rowCount() const
         return std::nullopt;
     return std::max(1LL, m_rowBase + m_lineFeeds - 1 - (m_lastLineEmpty ? 1 : 0));
 }
+
+bool DownloadState::endedWithEmptyLine() const
+{
+    return m_lineFeeds > 0 && m_lastLineEmpty && cellCarry.empty() && !rowHasMarks;
+}

@@ -56,6 +56,9 @@ class DownloadState
     // The table's row count after the line feeds so far; none while no line
     // feed arrived since the download request or the opening of a file.
     std::optional<long long> rowCount() const;
+    // The last line feed ended an empty line and nothing came after it: the
+    // module's way of saying that its data stream is complete.
+    bool endedWithEmptyLine() const;
 
   private:
     long long m_rowBase = 2;

@@ -123,6 +123,10 @@ void Connection::answer(const Request& request)
         m_configReplies += m_options.fault == Fault::ShortReply;
         return;
     case Request::Kind::WriteSettings:
+        if (m_options.fault == Fault::IgnoreWrites) {
+            logLine("request 0xE6 (ignore-writes: not applied): " + ModuleSettings::describe(request.record));
+            return;
+        }
         logLine("request 0xE6: " + ModuleSettings::describe(request.record));
         m_settings.apply(request.record);
         return;

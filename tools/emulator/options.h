@@ -24,6 +24,7 @@ enum class Fault {
     HugeCell,       // answer to 0xE0 starts with a row whose third cell is --cell-bytes long
     Trickle,        // the huge-cell row, then the normal stream one byte a second
     EndlessRow,     // answer to 0xE0 is a row that never ends: no ';', no line feed
+    IgnoreWrites,   // write-settings frames are logged but not applied
 };
 
 struct Options {

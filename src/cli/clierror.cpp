@@ -1,0 +1,8 @@
+#include "cli/clierror.h"
+
+#include <cstring>
+
+std::string errnoText(int error)
+{
+    return std::strerror(error);
+}

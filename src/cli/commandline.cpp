@@ -1,0 +1,174 @@
+#include "cli/commandline.h"
+
+#include "cli/clierror.h"
+#include "link/protocol.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+namespace
+{
+
+const char* const kUsage =
+    "usage: kestrova-cli download [--port N] [--timeout SECONDS] ADDRESS FILE\n"
+    "       kestrova-cli settings [--port N] [--timeout SECONDS] [--json] ADDRESS\n"
+    "       kestrova-cli set-clock [--port N] [--timeout SECONDS] ADDRESS\n"
+    "       kestrova-cli --help | --version\n"
+    "\n"
+    "Talks to the temperature-logging module without a window.\n"
+    "\n"
+    "  download   fetches the logged readings and writes them to FILE exactly as the\n"
+    "             window's \"Uložit\" does (FILE - writes to standard output); the old\n"
+    "             FILE is replaced only once everything is written\n"
+    "  settings   prints the module's clock, active ports, interval and alarm limits\n"
+    "             (--json: as one JSON object)\n"
+    "  set-clock  sets the module's clock to this computer's local time, keeping\n"
+    "             every other setting, and checks it by reading the settings back\n"
+    "\n"
+    "  ADDRESS            the module's IPv4 address or host name\n"
+    "  --port N           TCP port (default 10001)\n"
+    "  --timeout SECONDS  how long the module may stay silent, and how long\n"
+    "                     connecting may take (default 30)\n"
+    "\n"
+    "Exit codes: 0 done; 2 wrong usage; 3 no connection (nothing written);\n"
+    "4 the module went silent, ended the connection early or did not take the\n"
+    "settings (download: the complete rows are written all the same);\n"
+    "5 the file could not be written.\n";
+
+[[noreturn]] void wrongUsage(const std::string& what)
+{
+    throw CliError(ExitUsage, what + "\nTry 'kestrova-cli --help'.");
+}
+
+std::optional<CommandLine::Command> commandNamed(const std::string& name)
+{
+    using Command = CommandLine::Command;
+    static const std::map<std::string, Command> names = {
+        {"download", Command::Download}, {"settings", Command::Settings}, {"set-clock", Command::SetClock},
+        {"--help", Command::Help},       {"-h", Command::Help},           {"--version", Command::Version},
+    };
+    const auto it = names.find(name);
+    if (it == names.end())
+        return std::nullopt;
+    return it->second;
+}
+
+int parsePort(const std::string& text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || value < 1 || value > 65535)
+        wrongUsage("--port takes a TCP port from 1 to 65535, not '" + text + "'.");
+    return int(value);
+}
+
+double parseTimeout(const std::string& text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value) || value <= 0 || value > 86400)
+        wrongUsage("--timeout takes a number of seconds above 0 and up to 86400, not '" + text + "'.");
+    return value;
+}
+
+// Splits "--name=value"; a plain "--name" takes the next argument as its value.
+class ArgumentWalker
+{
+  public:
+    explicit ArgumentWalker(const std::vector<std::string>& arguments) : m_arguments(arguments) {}
+
+    bool done() const { return m_next >= m_arguments.size(); }
+    const std::string& next() { return m_arguments[m_next++]; }
+    std::string valueOf(const std::string& option, const std::string& inlineValue, bool hasInline)
+    {
+        if (hasInline)
+            return inlineValue;
+        if (done())
+            wrongUsage(option + " needs a value.");
+        return next();
+    }
+
+  private:
+    const std::vector<std::string>& m_arguments;
+    std::size_t m_next = 2; // after the program and the command
+};
+
+void applyOption(CommandLine& line, const std::string& argument, ArgumentWalker& walker)
+{
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const bool hasInline = equals != std::string::npos;
+    const std::string inlineValue = hasInline ? argument.substr(equals + 1) : std::string();
+    if (name == "--port")
+        line.port = parsePort(walker.valueOf(name, inlineValue, hasInline));
+    else if (name == "--timeout")
+        line.timeoutSeconds = parseTimeout(walker.valueOf(name, inlineValue, hasInline));
+    else if (name == "--json" && !hasInline && line.command == CommandLine::Command::Settings)
+        line.json = true;
+    else
+        wrongUsage("unknown option '" + argument + "' for this command.");
+}
+
+void takePositionals(CommandLine& line, const std::vector<std::string>& positionals)
+{
+    const std::size_t wanted = line.command == CommandLine::Command::Download ? 2 : 1;
+    if (positionals.size() < wanted)
+        wrongUsage(wanted == 2 ? "download needs an ADDRESS and a FILE."
+                               : "the module's ADDRESS is missing.");
+    if (positionals.size() > wanted)
+        wrongUsage("unexpected argument '" + positionals[wanted] + "'.");
+    line.address = positionals[0];
+    if (line.address.empty())
+        wrongUsage("the module's ADDRESS is empty.");
+    if (wanted == 2)
+        line.file = positionals[1];
+    if (wanted == 2 && line.file.empty())
+        wrongUsage("the FILE name is empty.");
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() < 2)
+        wrongUsage("a command is missing.");
+    CommandLine line;
+    line.port = protocol::kModulePort;
+    const auto command = commandNamed(arguments[1]);
+    if (!command)
+        wrongUsage("unknown command '" + arguments[1] + "'.");
+    line.command = *command;
+    if (line.command == Command::Help || line.command == Command::Version) {
+        if (arguments.size() > 2)
+            wrongUsage("unexpected argument '" + arguments[2] + "'.");
+        return line;
+    }
+    std::vector<std::string> positionals;
+    ArgumentWalker walker(arguments);
+    bool optionsEnded = false;
+    while (!walker.done()) {
+        const std::string& argument = walker.next();
+        if (argument == "--help" || argument == "-h") {
+            line.command = Command::Help;
+            return line;
+        }
+        if (!optionsEnded && argument == "--")
+            optionsEnded = true;
+        else if (!optionsEnded && argument.size() > 1 && argument[0] == '-')
+            applyOption(line, argument, walker);
+        else
+            positionals.push_back(argument);
+    }
+    takePositionals(line, positionals);
+    return line;
+}
+
+const char* CommandLine::usage()
+{
+    return kUsage;
+}

@@ -1,0 +1,53 @@
+// kestrova-cli: downloads the module's readings and keeps its clock right
+// without a window, for cron jobs and systemd timers.
+#include "cli/clierror.h"
+#include "cli/commandline.h"
+#include "cli/downloadcommand.h"
+#include "cli/settingscommand.h"
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+ExitCode run(const CommandLine& line)
+{
+    switch (line.command) {
+    case CommandLine::Command::Help:
+        std::fputs(CommandLine::usage(), stdout);
+        return ExitSuccess;
+    case CommandLine::Command::Version:
+        std::puts("kestrova-cli " KESTROVA_VERSION);
+        return ExitSuccess;
+    case CommandLine::Command::Download:
+        return runDownload(line);
+    case CommandLine::Command::Settings:
+        return runSettings(line);
+    case CommandLine::Command::SetClock:
+        return runSetClock(line);
+    }
+    return ExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A closed pipe on standard output, or a file past the shell's size limit
+    // (ulimit -f), is a write error to report, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    try {
+        return run(CommandLine::parse(std::vector<std::string>(argv, argv + argc)));
+    } catch (const CliError& error) {
+        std::fprintf(stderr, "kestrova-cli: %s\n", error.what());
+        return error.code();
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "kestrova-cli: out of memory.\n");
+        return ExitModuleFailed;
+    }
+}

@@ -1,0 +1,196 @@
+#include "cli/outputfile.h"
+
+#include "cli/clierror.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace
+{
+
+// Less than this written since the last start is left for the final sync.
+constexpr off_t kWritebackStep = off_t(1) << 20;
+
+// The folder of a path, for the temporary file and the sync after the rename.
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A new file gets the mode the shell would give it; a replaced file keeps its own.
+mode_t modeFor(const struct stat* old)
+{
+    if (old)
+        return old->st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Through a symbolic link, the file it points at is replaced, not the link.
+std::string resolvedTarget(const std::string& path)
+{
+    struct stat link;
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// The temporary file being written, for the signal handler: a download
+// stopped by Ctrl-C or by systemd leaves no half file behind.
+char g_temporary[PATH_MAX];
+
+extern "C" void removeTemporaryAndDie(int signal)
+{
+    if (g_temporary[0] != '\0')
+        ::unlink(g_temporary);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void removeTemporaryOnSignals(const std::string& path)
+{
+    if (path.size() >= sizeof g_temporary)
+        return;
+    std::memcpy(g_temporary, path.c_str(), path.size() + 1);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, removeTemporaryAndDie);
+}
+
+void forgetTemporary()
+{
+    g_temporary[0] = '\0';
+}
+
+void syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+OutputFile::OutputFile(const std::string& name) : m_name(name == "-" ? "standard output" : name)
+{
+    if (name == "-") {
+        m_fd = STDOUT_FILENO;
+        m_ownsFd = false;
+        m_inPlace = true;
+        return;
+    }
+    m_target = resolvedTarget(name);
+    struct stat existing;
+    const bool exists = ::stat(m_target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        fail(EISDIR);
+    // Renaming a new file over a device would replace the device.
+    if (exists && !S_ISREG(existing.st_mode)) {
+        m_inPlace = true;
+        m_fd = ::open(m_target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (m_fd < 0)
+            fail(errno);
+        return;
+    }
+    openTemporary();
+    if (::fchmod(m_fd, modeFor(exists ? &existing : nullptr)) != 0)
+        fail(errno);
+}
+
+OutputFile::~OutputFile()
+{
+    discard();
+}
+
+void OutputFile::openTemporary()
+{
+    std::string pattern = folderOf(m_target) + "/." + baseNameOf(m_target) + ".XXXXXX";
+    m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (m_fd < 0)
+        fail(errno);
+    m_temporary = pattern;
+    removeTemporaryOnSignals(m_temporary);
+}
+
+void OutputFile::write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            fail(written < 0 ? errno : EIO);
+        bytes.remove_prefix(std::size_t(written));
+        m_written += written;
+    }
+    startWriteback();
+}
+
+// The disk starts on what is written while the rest still arrives, so that
+// the sync before the rename waits only for the tail. That sync stays the
+// guarantee: a failure here is left for it to report.
+void OutputFile::startWriteback()
+{
+#ifdef __linux__
+    if (m_temporary.empty() || m_written - m_writebackStarted < kWritebackStep)
+        return;
+    ::sync_file_range(m_fd, m_writebackStarted, m_written - m_writebackStarted, SYNC_FILE_RANGE_WRITE);
+    m_writebackStarted = m_written;
+#endif
+}
+
+void OutputFile::commit()
+{
+    if (m_temporary.empty()) {
+        if (m_ownsFd && ::close(std::exchange(m_fd, -1)) != 0)
+            fail(errno);
+        return;
+    }
+    if (::fsync(m_fd) != 0 || ::close(std::exchange(m_fd, -1)) != 0)
+        fail(errno);
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        fail(errno);
+    forgetTemporary();
+    m_temporary.clear();
+    syncFolder(folderOf(m_target));
+}
+
+void OutputFile::fail(int error)
+{
+    discard();
+    std::string message = "cannot write " + m_name + ": " + errnoText(error) + ".";
+    if (!m_inPlace && ::access(m_target.c_str(), F_OK) == 0)
+        message += " The old " + m_name + " was left as it was.";
+    throw CliError(ExitWriteFailed, message);
+}
+
+// An unfinished temporary file goes; the old file stays.
+void OutputFile::discard()
+{
+    if (m_fd >= 0 && m_ownsFd)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.empty())
+        ::unlink(m_temporary.c_str());
+    forgetTemporary();
+    m_temporary.clear();
+}

@@ -1,0 +1,79 @@
+#include "cli/settingstext.h"
+
+#include <cstdio>
+
+namespace
+{
+
+int fullYear(const SettingsRecord& record)
+{
+    return 2000 + record.year;
+}
+
+// Days since 1970-01-01 of a date in the proleptic Gregorian calendar.
+long long daysFromCivil(long long year, unsigned month, unsigned day)
+{
+    year -= month <= 2;
+    const long long era = (year >= 0 ? year : year - 399) / 400;
+    const unsigned yearOfEra = unsigned(year - era * 400);
+    const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + (long long)dayOfEra - 719468;
+}
+
+std::string limitPair(const SettingsRecord& record, std::size_t sensor, const char* format)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, format, int(sensor + 1), int(record.limits[2 * sensor]),
+                  int(record.limits[2 * sensor + 1]));
+    return text;
+}
+
+} // namespace
+
+std::string clockText(const SettingsRecord& record, char between)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d%c%02d:%02d:%02d", fullYear(record), int(record.month),
+                  int(record.day), between, int(record.hour), int(record.minute), int(record.second));
+    return text;
+}
+
+std::string settingsText(const SettingsRecord& record)
+{
+    std::string text = "clock " + clockText(record, ' ') + "\n";
+    text += "ports " + std::to_string(record.ports) + "\n";
+    text += "interval " + std::to_string(record.interval) + "\n";
+    for (std::size_t sensor = 0; sensor < 4; ++sensor)
+        text += limitPair(record, sensor, "T%d %d %d\n");
+    return text;
+}
+
+std::string settingsJson(const SettingsRecord& record)
+{
+    std::string text = "{\"clock\": \"" + clockText(record, 'T') + "\"";
+    text += ", \"ports\": " + std::to_string(record.ports);
+    text += ", \"interval\": " + std::to_string(record.interval);
+    text += ", \"limits\": {";
+    for (std::size_t sensor = 0; sensor < 4; ++sensor)
+        text += limitPair(record, sensor, sensor == 0 ? "\"T%d\": [%d, %d]" : ", \"T%d\": [%d, %d]");
+    return text + "}}\n";
+}
+
+long long clockSeconds(const SettingsRecord& record)
+{
+    const long long days = daysFromCivil(fullYear(record), record.month, record.day);
+    return days * 86400 + record.hour * 3600LL + record.minute * 60LL + record.second;
+}
+
+SettingsRecord withClock(SettingsRecord record, const std::tm& local)
+{
+    record.day = std::uint8_t(local.tm_mday);
+    record.month = std::uint8_t(local.tm_mon + 1);
+    record.year = std::uint8_t((local.tm_year + 1900) % 100);
+    record.hour = std::uint8_t(local.tm_hour);
+    record.minute = std::uint8_t(local.tm_min);
+    // A leap second is written as the last second of its minute.
+    record.second = std::uint8_t(local.tm_sec > 59 ? 59 : local.tm_sec);
+    return record;
+}
