@@ -1,5 +1,6 @@
 // The chart's replot of a million points against ten thousand, and the whole
 // "Vykreslit" handler over a table of a million readings.
+#include "benchargs.h"
 #include "benchform.h"
 #include "benchreport.h"
 #include "readinggenerator.h"
@@ -19,7 +20,8 @@ namespace
 {
 
 constexpr int kFewPoints = 10'000;
-constexpr int kManyPoints = 1'000'000;
+// Readings of the large chart: --rows N.
+int g_manyPoints = 1'000'000;
 constexpr int kReplotRuns = 5;
 constexpr int kDrawRuns = 3;
 
@@ -63,15 +65,15 @@ void benchReplot(BenchReport& report)
     chart.show();
     QCoreApplication::processEvents();
     const ReadingGenerator readings;
-    const std::vector<double> many = readings.values(kManyPoints);
+    const std::vector<double> many = readings.values(g_manyPoints);
     const std::vector<double> first = readings.values(kFewPoints);
-    const double fewSeconds = replotSeconds(chart, everyNth(many, kManyPoints / kFewPoints));
+    const double fewSeconds = replotSeconds(chart, everyNth(many, g_manyPoints / kFewPoints));
     const double firstSeconds = replotSeconds(chart, first);
-    const double firstCurveSeconds = replotSeconds(chart, repeated(first, kManyPoints / kFewPoints));
+    const double firstCurveSeconds = replotSeconds(chart, repeated(first, g_manyPoints / kFewPoints));
     const double manySeconds = replotSeconds(chart, many);
     const double showSeconds = secondsOf([&] { chart.showValues(many, Qt::blue, QStringLiteral("T1")); });
     // A view the graph has not drawn before: the middle half of the readings.
-    chart.xAxis->setRange(kManyPoints / 4.0, kManyPoints * 3 / 4.0);
+    chart.xAxis->setRange(g_manyPoints / 4.0, g_manyPoints * 3 / 4.0);
     const double zoomedSeconds = secondsOf([&] {
         chart.replot();
         QCoreApplication::processEvents();
@@ -98,21 +100,21 @@ void benchDrawing(BenchReport& report)
     BenchForm bench;
     TForm1& form = bench.form();
     const ReadingGenerator readings;
-    MeasurementFile::load(form.table(), readings.file(kManyPoints, userDecimalSeparator()));
+    MeasurementFile::load(form.table(), readings.file(g_manyPoints, userDecimalSeparator()));
     bench.tableModel().tableChanged();
     form.PageControl1->setCurrentWidget(form.TabSheetGraph);
     form.show();
     QCoreApplication::processEvents();
     form.DateTimePicker1->setDate(dateOf(readings.firstDay()));
-    form.DateTimePicker3->setDate(dateOf(readings.dayAfterLast(kManyPoints)));
+    form.DateTimePicker3->setDate(dateOf(readings.dayAfterLast(g_manyPoints)));
 
     const double drawSeconds = medianSecondsOf(kDrawRuns, [&] { form.btn_draw->click(); });
     const std::size_t points = form.Chart1->pointCount();
-    if (points != std::size_t(kManyPoints))
+    if (points != std::size_t(g_manyPoints))
         report.note("wrong number of points drawn: " + std::to_string(points));
     report.figure(
         "Vykreslit over 1M readings of " +
-            std::to_string(dateOf(readings.firstDay()).daysTo(dateOf(readings.dayAfterLast(kManyPoints)))) +
+            std::to_string(dateOf(readings.firstDay()).daysTo(dateOf(readings.dayAfterLast(g_manyPoints)))) +
             " days (median of 3)",
         drawSeconds * 1000, "ms");
     report.atMost("Vykreslit over 1M readings", 0.5, drawSeconds, "s");
@@ -125,6 +127,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    g_manyPoints = rowsArgument(argc, argv, g_manyPoints);
     BenchReport report("bench_chart");
     benchReplot(report);
     benchDrawing(report);

@@ -1,6 +1,7 @@
 // Handlers of the measurement data: file, export and chart.
 #include "app/tform1.h"
 
+#include "app/busycursor.h"
 #include "app/colorbox.h"
 #include "app/dialogs.h"
 #include "app/shell.h"
@@ -70,6 +71,7 @@ void TForm1::btn_saveClick()
     const QString fileName = m_env.dialogs->saveFileName(this, kSaveFilter, kDefaultExtension);
     if (fileName.isEmpty())
         return;
+    const BusyCursor busy;
     applyChosenFileFolder(fileName);
     writeTable(fileName);
 }
@@ -79,6 +81,7 @@ void TForm1::btn_loadClick()
     const QString fileName = m_env.dialogs->openFileName(this, kOpenFilter, kDefaultExtension);
     if (fileName.isEmpty())
         return;
+    const BusyCursor busy;
     applyChosenFileFolder(fileName);
     const FileBytes::Contents bytes = FileBytes::read(fileName);
     m_reader.tableOpened(MeasurementFile::load(m_table, bytes));
@@ -87,12 +90,14 @@ void TForm1::btn_loadClick()
 
 void TForm1::btn_exportClick()
 {
+    const BusyCursor busy;
     writeTable(kExportFile);
     m_env.shell->openWithAssociatedProgram(kExportFile);
 }
 
 void TForm1::btn_drawClick()
 {
+    const BusyCursor busy;
     const std::string fromKey = dayKeyOf(DateTimePicker1->date());
     const std::string toKey = dayKeyOf(DateTimePicker3->date());
     const RangeScan range = scanRange(m_table, fromKey, toKey);

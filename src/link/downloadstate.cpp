@@ -7,6 +7,7 @@ void DownloadState::startDownload()
     cursor = Cursor{};
     cellCarry.clear();
     rowHasMarks = false;
+    stopped = Stop::None;
     dropPartialReply();
     rebase(2);
 }
@@ -22,6 +23,8 @@ void DownloadState::countLineFeed(bool emptyLine)
 {
     ++m_lineFeeds;
     m_lastLineEmpty = emptyLine;
+    if (cursor.row > limits.lastRow)
+        stopped = Stop::LastRow;
 }
 
 // Every row whose line feed has arrived shows, however TCP cut the stream:

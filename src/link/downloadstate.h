@@ -3,6 +3,7 @@
 #include "link/protocol.h"
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,7 +22,20 @@ class DownloadState
         int column = 0;
     };
 
+    // Where a download stops taking rows.
+    struct Limits {
+        // Bytes the table and the status log may hold together.
+        std::size_t memory = SIZE_MAX;
+        // The last row a download fills: the cursor never runs past 32 bits.
+        int lastRow = INT_MAX - 1;
+    };
+    // Why the download stopped taking rows; until the next download request
+    // no byte of the data stream is taken.
+    enum class Stop { None, Memory, LastRow };
+
     Cursor cursor;
+    Limits limits;
+    Stop stopped = Stop::None;
     // The current cell's text received in earlier read events.
     std::string cellCarry;
     // The current row had a separator or a discard byte: it is no empty line.
@@ -37,12 +51,15 @@ class DownloadState
     void rebase(long long lines);
     void dropPartialReply() { replyLength = 0; }
     // A line feed ended a row; an empty line is one with no byte before its
-    // line feed but a carriage return.
+    // line feed but a carriage return. The row that reaches the last row
+    // stops the download.
     void countLineFeed(bool emptyLine);
 
     // The table's row count after the line feeds so far; none while no line
     // feed arrived since the download request or the opening of a file.
     std::optional<long long> rowCount() const;
+    // Nothing has come since the module's closing empty line: the download is complete.
+    bool atClosingLine() const { return m_lastLineEmpty && cellCarry.empty() && !rowHasMarks; }
 
   private:
     long long m_rowBase = 2;

@@ -3,6 +3,7 @@
 #include "requestparser.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace emulator
 {
@@ -39,6 +40,10 @@ void DataStream::plan(Fault fault, std::size_t cutAfter)
     case Fault::E9First:
         addText(std::string(1, char(ConfigReplyMarker)));
         break;
+    case Fault::Endless:
+        // Rows past the log are made from their index: the stream never runs dry.
+        addRows(0, SIZE_MAX);
+        return;
     default:
         break;
     }

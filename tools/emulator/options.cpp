@@ -42,6 +42,7 @@ const char* const UsageText =
     "                       silent            requests are read but never answered\n"
     "                       no-read           nothing is read from the client\n"
     "                       short-reply       the first answer to 0xE5 stops after 5 bytes\n"
+    "                       endless           the download sends rows without end\n"
     "  --cut-after N      complete rows sent before a *-mid-row cut (default rows/2)\n"
     "  --help             print this text\n";
 
@@ -69,6 +70,7 @@ std::optional<Fault> parseFault(const std::string& name)
         {"silent", Fault::Silent},
         {"no-read", Fault::NoRead},
         {"short-reply", Fault::ShortReply},
+        {"endless", Fault::Endless},
         {"none", Fault::None},
     };
     const auto it = names.find(name);

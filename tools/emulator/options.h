@@ -21,6 +21,7 @@ enum class Fault {
     Silent,         // requests are read but never answered
     NoRead,         // nothing is ever read from the client
     ShortReply,     // the first answer to 0xE5 is 0xE9 and four bytes; later ones are whole
+    Endless,        // answer to 0xE0 is rows without end, never the closing empty line
 };
 
 struct Options {
