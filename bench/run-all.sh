@@ -3,7 +3,7 @@
 # other, then lists every verdict. Exit status 1 when a goal was missed.
 # Usage: bench/run-all.sh [--rows N | --year] [bench_reader bench_file ...]
 #   (default: all benchmarks at their own row counts; --year: 6,300,000 rows,
-#   a module logging every 5 s for a year)
+#   a module logging every 5 s for a year; bench_soak keeps its 100,000 rows a cycle)
 set -u
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -38,7 +38,10 @@ export TMPDIR="$work"
 status=0
 for bench in "${benches[@]}"; do
   start=$(date +%s%N)
-  "$build/bench/$bench" "${rows[@]}" 2> >(grep -v "propagateSizeHints" >&2) | tee -a "$work/out.txt"
+  args=("${rows[@]}")
+  # The soak's cycles download 100,000 rows each whatever the others' count.
+  [ "$bench" = bench_soak ] && args=()
+  "$build/bench/$bench" "${args[@]}" 2> >(grep -v "propagateSizeHints" >&2) | tee -a "$work/out.txt"
   rc=${PIPESTATUS[0]}
   elapsed=$((($(date +%s%N) - start) / 1000000))
   printf '  (%s took %d.%03d s, exit %d)\n\n' "$bench" $((elapsed / 1000)) $((elapsed % 1000)) "$rc"
