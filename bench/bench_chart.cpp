@@ -78,16 +78,21 @@ void benchReplot(BenchReport& report)
         chart.replot();
         QCoreApplication::processEvents();
     });
-    report.figure("replot of 1M readings over 59 days (median of 5)", manySeconds * 1000, "ms");
+    report.figure("replot of " + rowsLabel(g_manyPoints) + " readings (median of 5)", manySeconds * 1000,
+                  "ms");
     report.figure("replot of 10k readings over the same days, every 100th (median of 5)", fewSeconds * 1000,
                   "ms");
     report.figure("  replot of the first 10k readings, 14 hours (median of 5)", firstSeconds * 1000, "ms");
-    report.figure("  replot of that 14-hour curve from 1M points (median of 5)", firstCurveSeconds * 1000,
+    report.figure("  replot of that 14-hour curve from " + rowsLabel(g_manyPoints) + " points (median of 5)",
+                  firstCurveSeconds * 1000, "ms");
+    report.figure("  " + rowsLabel(g_manyPoints) + " vs the first 10k over 14 hours",
+                  manySeconds / firstSeconds, "x");
+    report.figure("showValues of " + rowsLabel(g_manyPoints) + " points (data + replot)", showSeconds * 1000,
                   "ms");
-    report.figure("  1M over 59 days vs the first 10k over 14 hours", manySeconds / firstSeconds, "x");
-    report.figure("showValues of 1M points (data + replot)", showSeconds * 1000, "ms");
-    report.figure("first replot of a new view: the middle half of 1M points", zoomedSeconds * 1000, "ms");
-    report.atMost("replot 1M vs 10k readings of the same days", 2, manySeconds / fewSeconds, "x");
+    report.figure("first replot of a new view: the middle half of " + rowsLabel(g_manyPoints) + " points",
+                  zoomedSeconds * 1000, "ms");
+    report.atMost("replot " + rowsLabel(g_manyPoints) + " vs 10k readings of the same days", 2,
+                  manySeconds / fewSeconds, "x");
 }
 
 QDate dateOf(ReadingGenerator::Day day)
@@ -113,11 +118,11 @@ void benchDrawing(BenchReport& report)
     if (points != std::size_t(g_manyPoints))
         report.note("wrong number of points drawn: " + std::to_string(points));
     report.figure(
-        "Vykreslit over 1M readings of " +
+        "Vykreslit over " + rowsLabel(g_manyPoints) + " readings of " +
             std::to_string(dateOf(readings.firstDay()).daysTo(dateOf(readings.dayAfterLast(g_manyPoints)))) +
             " days (median of 3)",
         drawSeconds * 1000, "ms");
-    report.atMost("Vykreslit over 1M readings", 0.5, drawSeconds, "s");
+    report.atMost("Vykreslit over " + rowsLabel(g_manyPoints) + " readings", 0.5, drawSeconds, "s");
 }
 
 } // namespace

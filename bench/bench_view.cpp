@@ -80,8 +80,8 @@ int main(int argc, char** argv)
     const double few = scrollTable(kFewRows, report).seconds;
     const double many = scrollTable(g_manyRows, report).seconds;
     report.figure("200 pages of 1k rows (median of 3)", few * 1000, "ms");
-    report.figure("200 pages of 1M rows (median of 3)", many * 1000, "ms");
-    report.figure("one page of 1M rows", many / kPages * 1000, "ms");
-    report.atMost("scrolling 1M vs 1k rows", 1.5, many / few, "x");
+    report.figure("200 pages of " + rowsLabel(g_manyRows) + " rows (median of 3)", many * 1000, "ms");
+    report.figure("one page of " + rowsLabel(g_manyRows) + " rows", many / kPages * 1000, "ms");
+    report.atMost("scrolling " + rowsLabel(g_manyRows) + " vs 1k rows", 1.5, many / few, "x");
     return report.exitCode();
 }

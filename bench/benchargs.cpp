@@ -19,3 +19,15 @@ int rowsArgument(int argc, char** argv, int defaultRows)
     }
     return defaultRows;
 }
+
+std::string rowsLabel(int rows)
+{
+    char text[32];
+    if (rows >= 1'000'000)
+        std::snprintf(text, sizeof text, "%gM", rows / 1e6);
+    else if (rows >= 1'000)
+        std::snprintf(text, sizeof text, "%gk", rows / 1e3);
+    else
+        std::snprintf(text, sizeof text, "%d", rows);
+    return text;
+}
