@@ -2,6 +2,7 @@
 // zoom steps and the readout under the mouse, and the whole "Vykreslit"
 // handler over a table of a million readings against the drawing without
 // time labels, off-scale marks and readout.
+#include "benchargs.h"
 #include "benchform.h"
 #include "benchreport.h"
 #include "readinggenerator.h"
@@ -26,7 +27,8 @@ namespace
 {
 
 constexpr int kFewPoints = 10'000;
-constexpr int kManyPoints = 1'000'000;
+// Readings of the large chart: --rows N.
+int g_manyPoints = 1'000'000;
 constexpr int kReplotRuns = 5;
 constexpr int kDrawRuns = 5;
 constexpr int kViewSteps = 21;
@@ -71,29 +73,34 @@ void benchReplot(BenchReport& report)
     chart.show();
     QCoreApplication::processEvents();
     const ReadingGenerator readings;
-    const std::vector<double> many = readings.values(kManyPoints);
+    const std::vector<double> many = readings.values(g_manyPoints);
     const std::vector<double> first = readings.values(kFewPoints);
-    const double fewSeconds = replotSeconds(chart, everyNth(many, kManyPoints / kFewPoints));
+    const double fewSeconds = replotSeconds(chart, everyNth(many, g_manyPoints / kFewPoints));
     const double firstSeconds = replotSeconds(chart, first);
-    const double firstCurveSeconds = replotSeconds(chart, repeated(first, kManyPoints / kFewPoints));
+    const double firstCurveSeconds = replotSeconds(chart, repeated(first, g_manyPoints / kFewPoints));
     const double manySeconds = replotSeconds(chart, many);
     const double showSeconds = secondsOf([&] { chart.showValues(many, Qt::blue, QStringLiteral("T1")); });
     // A view the graph has not drawn before: the middle half of the readings.
-    chart.xAxis->setRange(kManyPoints / 4.0, kManyPoints * 3 / 4.0);
+    chart.xAxis->setRange(g_manyPoints / 4.0, g_manyPoints * 3 / 4.0);
     const double zoomedSeconds = secondsOf([&] {
         chart.replot();
         QCoreApplication::processEvents();
     });
-    report.figure("replot of 1M readings over 59 days (median of 5)", manySeconds * 1000, "ms");
+    report.figure("replot of " + rowsLabel(g_manyPoints) + " readings (median of 5)", manySeconds * 1000,
+                  "ms");
     report.figure("replot of 10k readings over the same days, every 100th (median of 5)", fewSeconds * 1000,
                   "ms");
     report.figure("  replot of the first 10k readings, 14 hours (median of 5)", firstSeconds * 1000, "ms");
-    report.figure("  replot of that 14-hour curve from 1M points (median of 5)", firstCurveSeconds * 1000,
+    report.figure("  replot of that 14-hour curve from " + rowsLabel(g_manyPoints) + " points (median of 5)",
+                  firstCurveSeconds * 1000, "ms");
+    report.figure("  " + rowsLabel(g_manyPoints) + " vs the first 10k over 14 hours",
+                  manySeconds / firstSeconds, "x");
+    report.figure("showValues of " + rowsLabel(g_manyPoints) + " points (data + replot)", showSeconds * 1000,
                   "ms");
-    report.figure("  1M over 59 days vs the first 10k over 14 hours", manySeconds / firstSeconds, "x");
-    report.figure("showValues of 1M points (data + replot)", showSeconds * 1000, "ms");
-    report.figure("first replot of a new view: the middle half of 1M points", zoomedSeconds * 1000, "ms");
-    report.atMost("replot 1M vs 10k readings of the same days", 2, manySeconds / fewSeconds, "x");
+    report.figure("first replot of a new view: the middle half of " + rowsLabel(g_manyPoints) + " points",
+                  zoomedSeconds * 1000, "ms");
+    report.atMost("replot " + rowsLabel(g_manyPoints) + " vs 10k readings of the same days", 2,
+                  manySeconds / fewSeconds, "x");
 }
 
 // The first `rows` rows of a measurement file of generated readings.
@@ -169,10 +176,10 @@ void benchViewAndReadout(BenchReport& report)
     chart.show();
     QCoreApplication::processEvents();
     const ReadingGenerator readings;
-    const MeasurementTable manyRows = tableOf(readings, kManyPoints);
-    const MeasurementTable fewRows = everyNthRow(manyRows, kManyPoints / kFewPoints);
-    const std::vector<double> many = readings.values(kManyPoints);
-    const std::vector<double> few = everyNth(many, kManyPoints / kFewPoints);
+    const MeasurementTable manyRows = tableOf(readings, g_manyPoints);
+    const MeasurementTable fewRows = everyNthRow(manyRows, g_manyPoints / kFewPoints);
+    const std::vector<double> many = readings.values(g_manyPoints);
+    const std::vector<double> few = everyNth(many, g_manyPoints / kFewPoints);
 
     const double fewStep = viewStepSeconds(chart, fewRows, few);
     const double manyStep = viewStepSeconds(chart, manyRows, many);
@@ -237,13 +244,13 @@ void benchDrawing(BenchReport& report)
     BenchForm bench;
     TForm1& form = bench.form();
     const ReadingGenerator readings;
-    MeasurementFile::load(form.table(), readings.file(kManyPoints, userDecimalSeparator()));
+    MeasurementFile::load(form.table(), readings.file(g_manyPoints, userDecimalSeparator()));
     bench.tableModel().tableChanged();
     form.PageControl1->setCurrentWidget(form.TabSheetGraph);
     form.show();
     QCoreApplication::processEvents();
     form.DateTimePicker1->setDate(dateOf(readings.firstDay()));
-    form.DateTimePicker3->setDate(dateOf(readings.dayAfterLast(kManyPoints)));
+    form.DateTimePicker3->setDate(dateOf(readings.dayAfterLast(g_manyPoints)));
 
     // Taken in turns, so that a busy moment of the machine weighs on both.
     BareDrawing bare(form);
@@ -256,17 +263,17 @@ void benchDrawing(BenchReport& report)
     const double drawSeconds = median(drawTimes);
     const double bareSeconds = median(bareTimes);
     const std::size_t points = form.Chart1->pointCount();
-    if (points != std::size_t(kManyPoints))
+    if (points != std::size_t(g_manyPoints))
         report.note("wrong number of points drawn: " + std::to_string(points));
     report.figure(
-        "Vykreslit over 1M readings of " +
-            std::to_string(dateOf(readings.firstDay()).daysTo(dateOf(readings.dayAfterLast(kManyPoints)))) +
+        "Vykreslit over " + rowsLabel(g_manyPoints) + " readings of " +
+            std::to_string(dateOf(readings.firstDay()).daysTo(dateOf(readings.dayAfterLast(g_manyPoints)))) +
             " days (median of 5)",
         drawSeconds * 1000, "ms");
     report.figure("  the same drawing without time labels, marks and readout (median of 5)",
                   bareSeconds * 1000, "ms");
-    report.atMost("Vykreslit over 1M readings", 0.5, drawSeconds, "s");
-    report.atMost("Vykreslit 1M with time labels vs without", 1.2, drawSeconds / bareSeconds, "x");
+    report.atMost("Vykreslit over " + rowsLabel(g_manyPoints) + " readings", 0.5, drawSeconds, "s");
+    report.atMost("Vykreslit with time labels vs without", 1.2, drawSeconds / bareSeconds, "x");
 }
 
 } // namespace
@@ -276,6 +283,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    g_manyPoints = rowsArgument(argc, argv, g_manyPoints);
     BenchReport report("bench_chart");
     benchReplot(report);
     benchViewAndReadout(report);

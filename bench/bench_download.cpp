@@ -1,6 +1,7 @@
-// A download of 1,000,000 rows from the module emulator over loopback, into
+// A download of 1,000,000 rows (--rows N) from the module emulator over loopback, into
 // the table and the status log, beside opening the same rows from a file.
 #include "app/statuslog.h"
+#include "benchargs.h"
 #include "benchform.h"
 #include "benchreport.h"
 #include "data/filebytes.h"
@@ -22,7 +23,8 @@
 namespace
 {
 
-constexpr int kRows = 1'000'000;
+// Rows of the download: --rows N.
+int g_rows = 1'000'000;
 
 // The longest the event loop went without running a 5 ms timer.
 class StallMeter
@@ -54,7 +56,7 @@ class StallMeter
 int startEmulator(QProcess& emulator)
 {
     emulator.start(QStringLiteral(KESTROVA_EMULATOR),
-                   {"--listen", "127.0.0.1", "--port", "0", "--rows", QString::number(kRows)});
+                   {"--listen", "127.0.0.1", "--port", "0", "--rows", QString::number(g_rows)});
     if (!emulator.waitForReadyRead(10000))
         throw std::runtime_error("the emulator did not start");
     const QByteArray line = emulator.readLine().trimmed(); // "listening 127.0.0.1:PORT"
@@ -73,6 +75,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    g_rows = rowsArgument(argc, argv, g_rows);
     BenchReport report("download");
     QProcess emulator;
     emulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -85,12 +88,26 @@ int main(int argc, char** argv)
     w.btn_connect->click();
     waitFor([&] { return w.ClientSocket->isActive(); });
 
+    // When the table took the last row (the window's read handler runs first)
+    // and when the view learnt of it.
+    QElapsedTimer clock;
+    qint64 tableDoneNs = -1, viewDoneNs = -1;
+    QObject::connect(w.ClientSocket, &ClientSocket::readyRead, [&] {
+        if (tableDoneNs < 0 && w.table().rowCount() == g_rows + 1)
+            tableDoneNs = clock.nsecsElapsed();
+    });
+    QObject::connect(&bench.tableModel(), &QAbstractItemModel::rowsInserted, [&] {
+        if (viewDoneNs < 0 && bench.tableModel().rowCount() == g_rows)
+            viewDoneNs = clock.nsecsElapsed();
+    });
+
     const long long rssBefore = processStatusKilobytes("VmRSS");
     StallMeter stalls;
     stalls.start();
+    clock.start();
     const double download = secondsOf([&] {
         w.btn_receive->click();
-        waitFor([&] { return w.table().rowCount() == kRows + 1; });
+        waitFor([&] { return bench.tableModel().rowCount() == g_rows; });
         w.Memo1->flush();
         w.Grid1->repaint();
     });
@@ -102,7 +119,9 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < w.Memo1->store().size(); ++i)
         rowText += w.Memo1->store().line(i).size();
     report.figure("rows", w.table().rowCount() - 1, "");
-    report.figure("download", download, "s");
+    report.figure("download, until the view shows the last row", download, "s");
+    const double viewLagMs = double(viewDoneNs - tableDoneNs) / 1e6;
+    report.figure("the view after the table's last row", viewLagMs, "ms");
     report.figure("longest event-loop stall", double(longestStall), "ms");
     report.figure("peak memory of the download (table, log, buffers)", double(peakKb) / 1024.0, "MiB");
     report.figure("row text", double(rowText) / 1e6, "MB");
@@ -160,8 +179,9 @@ int main(int argc, char** argv)
     report.figure("select all and copy the log", selectAndCopy, "s");
     report.figure("characters copied", double(copied) / 1e6, "M");
 
-    report.atMost("download / file opening", 1.5, download / opening, "x");
-    report.atMost("longest stall", 100, double(longestStall), "ms");
+    report.atMost("download / file opening", 1.3, download / opening, "x");
+    report.atMost("longest stall", 50, double(longestStall), "ms");
+    report.atMost("view after the last row", 20, viewLagMs, "ms");
     report.atMost("status log / download", 10, 100.0 * logging / download, "%");
     report.atMost("select all and copy of the log", 1.0, selectAndCopy, "s");
     report.atMost("table store / row text", 2.0, double(w.table().cellBytes()) / double(rowText), "x");

@@ -1,5 +1,6 @@
 // Opening and saving a measurement file of a million rows, against wc -l and
 // cp on the same file; the memory of opening in a fresh process.
+#include "benchargs.h"
 #include "benchreport.h"
 #include "childprocess.h"
 #include "gridview.h"
@@ -29,7 +30,8 @@
 namespace
 {
 
-constexpr int kRows = 1'000'000;
+// Rows of the file: --rows N.
+int g_rows = 1'000'000;
 constexpr int kRuns = 3;
 // A command takes milliseconds, so more runs steady its median.
 constexpr int kCommandRuns = 7;
@@ -72,7 +74,7 @@ struct OpenWindow {
 
 std::size_t writeReadings(const QString& path)
 {
-    const std::string bytes = ReadingGenerator().file(kRows, '.');
+    const std::string bytes = ReadingGenerator().file(g_rows, '.');
     std::ofstream(path.toStdString(), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     return std::size_t(QFileInfo(path).size());
 }
@@ -114,7 +116,7 @@ void benchOpening(BenchReport& report, const QString& path)
     }
     std::sort(runs.begin(), runs.end(), [](auto& a, auto& b) { return a.total() < b.total(); });
     const OpenWindow::Phases& middle = runs[runs.size() / 2];
-    if (rowsShown != kRows)
+    if (rowsShown != g_rows)
         report.note("wrong row count in the model: " + std::to_string(rowsShown));
     report.figure("open: read + load + tableChanged + paint (median of 3)", middle.total() * 1000, "ms");
     reportOpenPhases(report, middle);
@@ -250,11 +252,12 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--open-child") == 0)
         return openChild(QString::fromLocal8Bit(argv[2]));
 
+    g_rows = rowsArgument(argc, argv, g_rows);
     BenchReport report("bench_file");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("readings.csv"));
     const std::size_t fileSize = writeReadings(path);
-    report.figure("file of " + std::to_string(kRows) + " rows", double(fileSize) / 1e6, "MB");
+    report.figure("file of " + std::to_string(g_rows) + " rows", double(fileSize) / 1e6, "MB");
     benchOpening(report, path);
     benchMemory(report, path, fileSize);
     benchSaving(report, path, dir);

@@ -1,4 +1,5 @@
 // The data-stream reader against memchr over the same read events.
+#include "benchargs.h"
 #include "benchreport.h"
 #include "readinggenerator.h"
 #include "timing.h"
@@ -13,7 +14,8 @@
 namespace
 {
 
-constexpr int kRows = 1'000'000;
+// Rows of the stream: --rows N.
+int g_rows = 1'000'000;
 constexpr std::size_t kEventSize = 65535;
 constexpr int kRuns = 3;
 
@@ -47,11 +49,12 @@ std::size_t countLineFeeds(const std::string& stream)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    g_rows = rowsArgument(argc, argv, g_rows);
     BenchReport report("bench_reader");
-    const std::string stream = ReadingGenerator().stream(kRows);
-    report.figure("stream of " + std::to_string(kRows) + " rows", double(stream.size()) / 1e6, "MB");
+    const std::string stream = ReadingGenerator().stream(g_rows);
+    report.figure("stream of " + std::to_string(g_rows) + " rows", double(stream.size()) / 1e6, "MB");
 
     int rowsStored = 0;
     std::vector<double> readerTimes;
@@ -60,7 +63,7 @@ int main()
     const double readerSeconds = median(readerTimes);
     std::size_t lineFeeds = 0;
     const double memchrSeconds = medianSecondsOf(kRuns, [&] { lineFeeds = countLineFeeds(stream); });
-    if (rowsStored != kRows || lineFeeds != std::size_t(kRows)) {
+    if (rowsStored != g_rows || lineFeeds != std::size_t(g_rows)) {
         report.note("wrong count: " + std::to_string(rowsStored) + " rows, " + std::to_string(lineFeeds) +
                     " line feeds");
         return 1;

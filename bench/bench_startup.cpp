@@ -1,5 +1,6 @@
 // Time from process start to the first painted main window, against an empty
 // window, each measured in fresh processes.
+#include "benchargs.h"
 #include "benchform.h"
 #include "benchreport.h"
 #include "childprocess.h"
@@ -113,6 +114,8 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
         return showAndTime(argc, argv, argv[2], std::stoll(argv[3]));
 
+    // An empty window starts: --rows, which the others take, changes nothing here.
+    rowsArgument(argc, argv, 0);
     BenchReport report("bench_startup");
     // One unmeasured start of each brings the libraries into the page cache.
     for (const char* kind : {"form", "empty", "text"})

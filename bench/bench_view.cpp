@@ -1,4 +1,5 @@
 // Scrolling a view set up like Grid1 over a million rows against a thousand.
+#include "benchargs.h"
 #include "benchreport.h"
 #include "gridview.h"
 #include "paintcounter.h"
@@ -17,7 +18,8 @@ namespace
 {
 
 constexpr int kFewRows = 1'000;
-constexpr int kManyRows = 1'000'000;
+// Rows of the large table: --rows N.
+int g_manyRows = 1'000'000;
 constexpr int kPages = 200;
 constexpr int kRuns = 3;
 
@@ -73,12 +75,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    g_manyRows = rowsArgument(argc, argv, g_manyRows);
     BenchReport report("bench_view");
     const double few = scrollTable(kFewRows, report).seconds;
-    const double many = scrollTable(kManyRows, report).seconds;
+    const double many = scrollTable(g_manyRows, report).seconds;
     report.figure("200 pages of 1k rows (median of 3)", few * 1000, "ms");
-    report.figure("200 pages of 1M rows (median of 3)", many * 1000, "ms");
-    report.figure("one page of 1M rows", many / kPages * 1000, "ms");
-    report.atMost("scrolling 1M vs 1k rows", 1.5, many / few, "x");
+    report.figure("200 pages of " + rowsLabel(g_manyRows) + " rows (median of 3)", many * 1000, "ms");
+    report.figure("one page of " + rowsLabel(g_manyRows) + " rows", many / kPages * 1000, "ms");
+    report.atMost("scrolling " + rowsLabel(g_manyRows) + " vs 1k rows", 1.5, many / few, "x");
     return report.exitCode();
 }

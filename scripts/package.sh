@@ -7,19 +7,15 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build-package"
 
 KESTROVA_PACKAGE=1 "$root/scripts/deps.sh"
-launcher=()
-if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}"
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+. "$root/scripts/compiler-launcher.sh"
 # Debian's build flags, hardening included, as a Debian package build would take them.
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags="$(dpkg-buildflags --get LDFLAGS)"
-# CPack installs without building everything first: only the program goes into the package.
+# CPack installs without building everything first: only the programs go into the package.
 cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "${launcher[@]}" >/dev/null
-# The package holds the program only: no tests, no emulator.
-cmake --build "$dir" -j"$(nproc)" --target kestrova
+# The package holds the window and the command line: no tests, no emulator.
+cmake --build "$dir" -j"$(nproc)" --target kestrova kestrova-cli
 
 desktop-file-validate "$root/desktop/cz.kestrova.Kestrova.desktop"
 appstreamcli validate --no-net "$root/desktop/cz.kestrova.Kestrova.metainfo.xml" >&2

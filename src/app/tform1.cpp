@@ -53,6 +53,7 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     buildDataPage();
     buildGraphPage();
     buildStatusPage();
+    m_reader.limitMemory(m_env.memoryBudget, Memo1->store());
     buildSettingsPage();
     PageControl1->setCurrentWidget(TabSheetGrid);
 
@@ -156,7 +157,9 @@ void TForm1::refreshTable()
 
 void TForm1::scheduleTableRefresh()
 {
-    if (!m_tableRefreshTimer.isActive())
+    if (m_reader.state().endedWithEmptyLine() || !ClientSocket->isActive())
+        refreshTable();
+    else if (!m_tableRefreshTimer.isActive())
         m_tableRefreshTimer.start();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/programsettings.h"
 #include "data/measurementtable.h"
+#include "data/memorybudget.h"
 #include "link/streamreader.h"
 
 #include <QMainWindow>
@@ -42,6 +43,8 @@ struct FormEnvironment {
     std::shared_ptr<Shell> shell;     // opening a file in its program
     int modulePort = 10001;           // tests point the window at their own module
     QString installedBinDir;          // where an installed copy runs from; empty: none
+    // Bytes the table and the status log may hold before a download stops.
+    std::size_t memoryBudget = machineMemoryBudget();
 };
 
 // The running executable, the real dialogs and the desktop.
@@ -188,7 +191,8 @@ class TForm1 : public QMainWindow
     void guarded(const std::function<void()>& handler);
     void showError(const QString& message);
     void refreshTable();
-    // A download's rows reach the views at most ten times a second.
+    // A download's rows reach the views at most ten times a second while it
+    // runs, and at once when it ends.
     void scheduleTableRefresh();
     void sendBytes(const std::uint8_t* bytes, int count);
     bool connectedOrLogged(const QString& request);

@@ -1,6 +1,7 @@
 // Handlers of the measurement data: file, export and chart.
 #include "app/tform1.h"
 
+#include "app/busycursor.h"
 #include "app/colorbox.h"
 #include "app/dialogs.h"
 #include "app/shell.h"
@@ -81,6 +82,7 @@ void TForm1::btn_saveClick()
     const QString fileName = m_env.dialogs->saveFileName(this, kSaveFilter, kDefaultExtension);
     if (fileName.isEmpty())
         return;
+    const BusyCursor busy;
     applyChosenFileFolder(fileName);
     writeTable(fileName);
 }
@@ -95,6 +97,7 @@ void TForm1::btn_loadClick()
 
 void TForm1::openTableFile(const QString& fileName)
 {
+    const BusyCursor busy;
     applyChosenFileFolder(fileName);
     const FileBytes::Contents bytes = FileBytes::read(fileName);
     m_reader.tableOpened(MeasurementFile::load(m_table, bytes));
@@ -103,6 +106,7 @@ void TForm1::openTableFile(const QString& fileName)
 
 void TForm1::btn_exportClick()
 {
+    const BusyCursor busy;
     writeTable(kExportFile);
     m_env.shell->openWithAssociatedProgram(kExportFile);
 }
@@ -117,6 +121,7 @@ std::optional<AlarmLimits> TForm1::alarmLimitsOf(int sensor) const
 
 void TForm1::btn_drawClick()
 {
+    const BusyCursor busy;
     const std::string fromKey = dayKeyOf(DateTimePicker1->date());
     const std::string toKey = dayKeyOf(DateTimePicker3->date());
     const RangeScan range = scanRange(m_table, fromKey, toKey);

@@ -48,6 +48,7 @@ void TForm1::ClientSocketConnect()
 void TForm1::ClientSocketDisconnect()
 {
     m_reader.dropPartialReply();
+    refreshTable();
     btn_connect->setText(QStringLiteral("Connect"));
     logLine(QStringLiteral("Odpojeno"));
 }
@@ -55,6 +56,7 @@ void TForm1::ClientSocketDisconnect()
 void TForm1::ClientSocketError(int& errorCode)
 {
     m_reader.dropPartialReply();
+    refreshTable();
     if (errorCode == kConnectionAborted) {
         logLine(QStringLiteral("Pripojeni uzavreno vzdalenym hostitelem"));
         btn_connect->setText(QStringLiteral("Připojit"));
@@ -84,6 +86,9 @@ void TForm1::ClientSocketRead()
     Memo1->appendBlock(outcome.logLines.text, outcome.logLines.ends);
     if (outcome.settings)
         showSettingsRecord(*outcome.settings);
+    // Rows beyond the limit are not taken; the module is told by the close.
+    if (outcome.stopped)
+        ClientSocket->setActive(false);
     scheduleTableRefresh();
 }
 

@@ -3,6 +3,7 @@
 #include "data/measurementfile.h"
 #include "data/measurementtable.h"
 #include "data/packedrow.h"
+#include "link/downloadstate.h"
 #include "link/protocol.h"
 
 #include <algorithm>
@@ -149,7 +150,14 @@ void DownloadWriter::readData(const std::uint8_t* p, const std::uint8_t* end)
             run = special + 1;
         }
     }
-    m_cell.append(between(run, end));
+    carry(between(run, end));
+}
+
+// A cell keeps its first bytes up to the window's bound and drops the rest.
+void DownloadWriter::carry(std::string_view text)
+{
+    constexpr std::size_t kMaxCell = DownloadState::kMaxCellBytes;
+    m_cell.append(text.substr(0, kMaxCell - std::min(kMaxCell, m_cell.size())));
 }
 
 // A special byte and the text run before it.
@@ -167,7 +175,8 @@ void DownloadWriter::takeSpecial(std::uint8_t kind, std::string_view text)
     if (m_cell.empty()) {
         endCell(text);
     } else {
-        endCell(m_cell.append(text));
+        carry(text);
+        endCell(m_cell);
         m_cell.clear();
     }
     ++m_column;
@@ -188,11 +197,15 @@ void DownloadWriter::endCell(std::string_view text)
 // follows, since the module closes its stream with one.
 void DownloadWriter::endRow(std::string_view run)
 {
-    if (!m_cell.empty())
-        run = m_cell.append(run);
     if (run.ends_with('\r'))
         run.remove_suffix(1);
-    const bool emptyLine = !m_rowHasMarks && run.empty();
+    else if (run.empty() && m_cell.ends_with('\r'))
+        m_cell.pop_back();
+    const bool emptyLine = !m_rowHasMarks && run.empty() && m_cell.empty();
+    if (!m_cell.empty()) {
+        carry(run);
+        run = m_cell;
+    }
     endCell(run);
     m_cell.clear();
     ++m_lineFeeds;

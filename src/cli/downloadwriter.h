@@ -47,6 +47,7 @@ class DownloadWriter
     void flush();
     void reserveRoom(std::size_t extra);
     void put(std::string_view text);
+    void carry(std::string_view text);
 
     Sink m_sink;
     // Lines not yet handed to the sink, m_size bytes; the current row's cells

@@ -1,6 +1,6 @@
 #include "data/filebytes.h"
 
-#include "data/memorybound.h"
+#include "data/memorybudget.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -124,7 +124,7 @@ void Contents::reserve(std::size_t capacity)
 
 Contents read(const QString& path)
 {
-    return read(path, MemoryBound::bytes());
+    return read(path, machineMemoryBudget());
 }
 
 Contents read(const QString& path, std::size_t largest)

@@ -31,7 +31,7 @@ class Contents
     std::size_t m_capacity = 0;
 };
 
-// Reads a regular file of at most MemoryBound::bytes(); anything else, a
+// Reads a regular file of at most machineMemoryBudget(); anything else, a
 // device or a pipe, is refused without waiting for it.
 Contents read(const QString& path);
 Contents read(const QString& path, std::size_t largest);

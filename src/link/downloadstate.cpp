@@ -9,6 +9,7 @@ void DownloadState::startDownload()
     cellCut = false;
     rowLogBytes = 0;
     rowHasMarks = false;
+    stopped = Stop::None;
     dropPartialReply();
     rebase(2);
 }
@@ -41,6 +42,8 @@ void DownloadState::countLineFeed(bool emptyLine)
 {
     ++m_lineFeeds;
     m_lastLineEmpty = emptyLine;
+    if (cursor.row > limits.lastRow)
+        stopped = Stop::LastRow;
 }
 
 // Every row whose line feed has arrived shows, however TCP cut the stream:

@@ -3,6 +3,7 @@
 #include "link/protocol.h"
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,8 +27,20 @@ class DownloadState
     // the log keeps a row's text up to the same bound: a module that never
     // ends a cell cannot grow memory without end.
     static constexpr std::size_t kMaxCellBytes = std::size_t{1} << 20;
+    // Where a download stops taking rows.
+    struct Limits {
+        // Bytes the table and the status log may hold together.
+        std::size_t memory = SIZE_MAX;
+        // The last row a download fills: the cursor never runs past 32 bits.
+        int lastRow = INT_MAX - 1;
+    };
+    // Why the download stopped taking rows; until the next download request
+    // no byte of the data stream is taken.
+    enum class Stop { None, Memory, LastRow };
 
     Cursor cursor;
+    Limits limits;
+    Stop stopped = Stop::None;
     // The current cell's text received in earlier read events.
     std::string cellCarry;
     // The current cell outgrew kMaxCellBytes; its cut has been reported.
@@ -50,7 +63,8 @@ class DownloadState
     // it was dropped.
     bool carry(std::string_view text);
     // A line feed ended a row; an empty line is one with no byte before its
-    // line feed but a carriage return.
+    // line feed but a carriage return. The row that reaches the last row
+    // stops the download.
     void countLineFeed(bool emptyLine);
 
     // The table's row count after the line feeds so far; none while no line

@@ -1,6 +1,7 @@
 #include "link/streamreader.h"
 
 #include "data/cp1250.h"
+#include "data/logstore.h"
 
 #include <algorithm>
 #include <bit>
@@ -96,6 +97,15 @@ int saturatingIncrement(int value)
     return value == INT_MAX ? value : value + 1;
 }
 
+// The one line that tells the user why the rows stopped and how many were kept.
+std::string stopLogLine(DownloadState::Stop why, int rowsKept)
+{
+    const std::string_view reason =
+        why == DownloadState::Stop::Memory ? "paměť vyčerpána" : "tabulka je plná";
+    return Cp1250::fromUtf8("Příjem zastaven: " + std::string(reason) + ", uchováno " +
+                            std::to_string(rowsKept) + " řádků");
+}
+
 std::string_view between(const std::uint8_t* begin, const std::uint8_t* end)
 {
     return {reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin)};
@@ -114,13 +124,16 @@ void StreamReader::startDownload()
 ReadOutcome StreamReader::readEvent(const std::uint8_t* data, std::size_t n)
 {
     ReadOutcome out;
+    const bool taking = m_state.stopped == DownloadState::Stop::None;
     const bool configuration =
         m_state.replyLength > 0 || (n > 0 && data[0] == protocol::kConfigurationMarker);
     if (configuration)
         takeConfiguration(data, n, out);
-    else if (n > 0)
+    else if (n > 0 && taking)
         readRows(data, n, out.logLines);
     finishEvent(out.logLines);
+    if (taking)
+        checkLimits(out);
     return out;
 }
 
@@ -130,6 +143,12 @@ void StreamReader::readRows(const std::uint8_t* data, std::size_t n, LogLines& l
     const std::size_t firstLine = log.ends.size();
     readData(data, data + n, log);
     boundRowLog(log, lineStart, firstLine);
+}
+
+void StreamReader::limitMemory(std::size_t bytes, const LogStore& log)
+{
+    m_state.limits.memory = bytes;
+    m_log = &log;
 }
 
 // The row text of the event is written straight into the log: every text
@@ -154,6 +173,10 @@ void StreamReader::readData(const std::uint8_t* p, const std::uint8_t* end, LogL
                     --out;
                 log.ends.push_back(static_cast<std::size_t>(out - logBase));
                 endRow(text);
+                if (m_state.stopped != DownloadState::Stop::None) {
+                    end = run; // the rest of the event is not taken
+                    break;
+                }
                 continue;
             }
             m_state.rowHasMarks = true;
@@ -291,4 +314,25 @@ std::string StreamReader::cutCellLogLine(const DownloadState::Cursor& cell)
 {
     return Cp1250::fromUtf8("Buňka ve sloupci " + std::to_string(cell.column + 1) + " řádku " +
                             std::to_string(cell.row) + " je delší než 1 MiB: zbytek byl vynechán");
+}
+
+// Memory is checked once an event is taken: what one event adds is small
+// beside the limit. The stop is logged in the event that reached it.
+void StreamReader::checkLimits(ReadOutcome& out)
+{
+    if (m_state.stopped == DownloadState::Stop::None && bytesHeld(out.logLines) >= m_state.limits.memory)
+        m_state.stopped = DownloadState::Stop::Memory;
+    if (m_state.stopped == DownloadState::Stop::None)
+        return;
+    out.stopped = true;
+    out.logLines.append(stopLogLine(m_state.stopped, m_table.rowCount() - 1));
+}
+
+// The table's rows and their index, the log's lines and their ends.
+std::size_t StreamReader::bytesHeld(const LogLines& pending) const
+{
+    std::size_t held = m_table.arenaBytes() + m_table.storedRowSlots() * sizeof(void*) + pending.text.size();
+    if (m_log)
+        held += m_log->byteCount() + m_log->size() * sizeof(std::uint32_t);
+    return held;
 }

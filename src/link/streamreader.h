@@ -20,7 +20,11 @@ struct ReadOutcome {
     LogLines logLines;
     // A configuration reply that is complete and to be shown.
     std::optional<SettingsRecord> settings;
+    // The download stopped taking rows in this event; the connection is to close.
+    bool stopped = false;
 };
+
+class LogStore;
 
 // Reads everything the module sends, one read event at a time: the data
 // stream into the measurement table at its receive cursor, and the
@@ -42,6 +46,10 @@ class StreamReader
     // A file was opened into the table, setting its row count to its lines.
     void tableOpened(long long lines) { m_state.rebase(lines); }
 
+    // The table and the log the rows go to may hold bytes together at most;
+    // a download that reaches that stops taking rows.
+    void limitMemory(std::size_t bytes, const LogStore& log);
+
     const DownloadState& state() const { return m_state; }
     DownloadState& state() { return m_state; }
 
@@ -59,9 +67,12 @@ class StreamReader
     void finishEvent(LogLines& log);
     void noteCutCell();
     static std::string cutCellLogLine(const DownloadState::Cursor& cell);
+    void checkLimits(ReadOutcome& out);
+    std::size_t bytesHeld(const LogLines& pending) const;
 
     MeasurementTable& m_table;
     DownloadState m_state;
+    const LogStore* m_log = nullptr;
     // The carried text joined with its end, for the first cell of an event.
     std::string m_joinedCell;
     // Cells of the cursor row ended in this read event and not yet stored:

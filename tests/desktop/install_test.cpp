@@ -81,6 +81,7 @@ TEST_F(Installed, theTreeHoldsTheProgramItsDesktopFilesAndNoEmulator)
     files.sort();
     const QStringList expected{
         QStringLiteral("usr/bin/kestrova"),
+        QStringLiteral("usr/bin/kestrova-cli"),
         QStringLiteral("usr/share/applications/cz.kestrova.Kestrova.desktop"),
         QStringLiteral("usr/share/doc/kestrova/changelog.gz"),
         QStringLiteral("usr/share/doc/kestrova/copyright"),

@@ -167,3 +167,13 @@ TEST(Emulator, noReadEmulatorLetsTheClientSendsBackUp)
 }
 
 } // namespace
+
+TEST(Emulator, endlessStreamRunsPastItsLogWithoutAnEnd)
+{
+    EmulatorProcess emulator({"--rows", "3", "--fault", "endless"});
+    LoopbackClient client(emulator.port());
+    client.send(Download);
+    const std::string stream = client.readUntil([](const std::string& r) { return count(r, '\n') >= 5000; });
+    ASSERT_GE(count(stream, '\n'), 5000u);
+    EXPECT_EQ(stream.find("\n\n"), std::string::npos);
+}

@@ -52,6 +52,10 @@ void DataStream::plan(Fault fault, std::size_t cutAfter, std::size_t cellBytes)
         addText(firstDateAndTime());
         addRepeat('A', SIZE_MAX);
         return;
+    case Fault::Endless:
+        // Rows past the log are made from their index: the stream never runs dry.
+        addRows(0, SIZE_MAX);
+        return;
     default:
         break;
     }

@@ -49,6 +49,7 @@ const char* const UsageText =
     "                       endless-row       the download is the first row's date and time\n"
     "                                         cells, then 'A' without end: no ';', no line feed\n"
     "                       ignore-writes     settings written with 0xE6 are logged, not applied\n"
+    "                       endless           the download sends rows without end\n"
     "  --cut-after N      complete rows sent before a *-mid-row cut (default rows/2)\n"
     "  --cell-bytes N     length of the huge cell (default 10485760)\n"
     "  --help             print this text\n";
@@ -81,6 +82,7 @@ std::optional<Fault> parseFault(const std::string& name)
         {"trickle", Fault::Trickle},
         {"endless-row", Fault::EndlessRow},
         {"ignore-writes", Fault::IgnoreWrites},
+        {"endless", Fault::Endless},
         {"none", Fault::None},
     };
     const auto it = names.find(name);

@@ -25,6 +25,7 @@ enum class Fault {
     Trickle,        // the huge-cell row, then the normal stream one byte a second
     EndlessRow,     // answer to 0xE0 is a row that never ends: no ';', no line feed
     IgnoreWrites,   // write-settings frames are logged but not applied
+    Endless,        // answer to 0xE0 is rows without end, never the closing empty line
 };
 
 struct Options {

@@ -1,0 +1,93 @@
+// Fifty cycles of connect, download of 100,000 rows (--rows N) and disconnect
+// in one window: resident memory after the last cycle beside after the first.
+#include "app/statuslog.h"
+#include "benchargs.h"
+#include "benchform.h"
+#include "benchreport.h"
+#include "data/tablemodel.h"
+#include "link/clientsocket.h"
+#include "processmemory.h"
+#include "timing.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <functional>
+#include <stdexcept>
+
+namespace
+{
+
+constexpr int kCycles = 50;
+
+int startEmulator(QProcess& emulator, int rows)
+{
+    emulator.start(QStringLiteral(KESTROVA_EMULATOR),
+                   {"--listen", "127.0.0.1", "--port", "0", "--rows", QString::number(rows)});
+    if (!emulator.waitForReadyRead(10000))
+        throw std::runtime_error("the emulator did not start");
+    const QByteArray line = emulator.readLine().trimmed(); // "listening 127.0.0.1:PORT"
+    return line.mid(line.lastIndexOf(':') + 1).toInt();
+}
+
+void waitFor(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void cycle(BenchForm& bench, int rows)
+{
+    TForm1& w = bench.form();
+    w.btn_connect->click();
+    waitFor([&] { return w.ClientSocket->isActive(); });
+    w.btn_receive->click();
+    waitFor([&] { return bench.tableModel().rowCount() == rows; });
+    w.btn_connect->click();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = rowsArgument(argc, argv, 100'000);
+    BenchReport report("bench_soak");
+    QProcess emulator;
+    emulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const int port = startEmulator(emulator, rows);
+
+    BenchForm bench;
+    TForm1& w = bench.form();
+    w.environment().modulePort = port;
+    w.show();
+    const LogStore& log = w.Memo1->store();
+
+    cycle(bench, rows);
+    const long long firstKb = processStatusKilobytes("VmRSS");
+    const std::size_t firstLogBytes = log.byteCount() + log.size() * sizeof(std::uint32_t);
+    const double seconds = secondsOf([&] {
+        for (int i = 1; i < kCycles; ++i)
+            cycle(bench, rows);
+    });
+    const long long lastKb = processStatusKilobytes("VmRSS");
+    const std::size_t lastLogBytes = log.byteCount() + log.size() * sizeof(std::uint32_t);
+
+    // The status log is never cleared: every cycle adds its rows' lines.
+    const double logGrowthKb = double(lastLogBytes - firstLogBytes) / 1024.0;
+    report.figure("rows per cycle", rows, "");
+    report.figure("cycles", kCycles, "");
+    report.figure("cycles 2 to " + std::to_string(kCycles), seconds, "s");
+    report.figure("resident memory after the first cycle", double(firstKb) / 1024.0, "MiB");
+    report.figure("resident memory after the last cycle", double(lastKb) / 1024.0, "MiB");
+    report.figure("of the growth, the status log's lines", logGrowthKb / 1024.0, "MiB");
+    report.figure("table store after the last cycle", double(w.table().arenaBytes()) / 1e6, "MB");
+    report.atMost("resident memory, last cycle / first", 1.10, double(lastKb) / double(firstKb), "x");
+    report.atMost("the same without the status log's lines", 1.10,
+                  (double(lastKb) - logGrowthKb) / double(firstKb), "x");
+    emulator.kill();
+    emulator.waitForFinished();
+    return report.exitCode();
+}
