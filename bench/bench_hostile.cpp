@@ -11,6 +11,7 @@
 #include "paintcounter.h"
 #include "processmemory.h"
 #include "quietshell.h"
+#include "stallmeter.h"
 #include "timing.h"
 
 #include <QApplication>
@@ -30,25 +31,6 @@ namespace
 
 constexpr qint64 kGoalMs = 100;
 constexpr int kPatienceMs = 120000;
-
-// The longest the event loop went without running a 5 ms timer.
-class StallMeter
-{
-  public:
-    StallMeter()
-    {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-        m_timer.start(5);
-    }
-    qint64 longestMs() const { return m_longest; }
-
-  private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 
 // Quiet dialogs, except that an error box is laid out and shown for real, as
 // the user would see it, and closed again.
@@ -144,7 +126,7 @@ Outcome download(const QStringList& switches, const std::function<bool(TForm1&)>
     TForm1& w = window.form;
     Module module(switches);
     module.connect(w);
-    StallMeter stalls;
+    StallMeter stalls(5);
     w.btn_receive->click();
     waitFor([&] { return arrived(w); });
     browsePages(w);
@@ -164,7 +146,7 @@ qint64 openHugeField(std::size_t bytes, double& loadSeconds)
     window.dialogs->fileName = window.dir.filePath(QStringLiteral("huge.csv"));
     FileBytes::write(window.dialogs->fileName, "Datum;T1;\r\n01.05.26;" + std::string(bytes, 'A') + ";\r\n");
     loadSeconds = secondsOf([&] { window.form.btn_load->click(); });
-    StallMeter stalls;
+    StallMeter stalls(5);
     browsePages(window.form);
     return stalls.longestMs();
 }
@@ -182,7 +164,7 @@ qint64 hugeNumberErrorBox(std::size_t bytes, QString& message)
     w.DateTimePicker3->setDate(QDate(2026, 5, 2));
     w.PageControl1->setCurrentWidget(w.TabSheetGraph);
     idle(50);
-    StallMeter stalls;
+    StallMeter stalls(5);
     w.btn_draw->click();
     idle(50);
     message = window.dialogs->lastError;
@@ -206,7 +188,7 @@ int main(int argc, char** argv)
         {"--fault", "huge-cell", "--cell-bytes", "5000000"},
         [](TForm1& w) { return w.table().rowCount() == 102; }, 0,
         [&](TForm1& w) {
-            StallMeter stalls;
+            StallMeter stalls(5);
             w.PageControl1->setCurrentWidget(w.TabSheetStatus);
             idle(200);
             statusPage = stalls.longestMs();

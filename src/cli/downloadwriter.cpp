@@ -34,19 +34,7 @@ constexpr std::size_t kSlack = 64;
 constexpr std::string_view kEmptyLine = ";;;;;;;;;;;\r\n";
 static_assert(kEmptyLine.size() == kColumns + MeasurementFile::kLineEnd.size());
 
-enum ByteKind : std::uint8_t { Text, Separator, Discard, LineFeed };
-
-constexpr std::array<std::uint8_t, 256> makeByteKinds()
-{
-    std::array<std::uint8_t, 256> kinds{};
-    kinds[';'] = Separator;
-    kinds['#'] = Separator;
-    kinds['+'] = Discard;
-    kinds['\n'] = LineFeed;
-    return kinds;
-}
-
-constexpr std::array<std::uint8_t, 256> kByteKinds = makeByteKinds();
+using enum protocol::StreamByte;
 
 // The header row as the window writes it: the table's own header, saved.
 std::string headerLine()
@@ -83,7 +71,7 @@ std::uint64_t specialBytes(const std::uint8_t* block, std::size_t length)
 #endif
     std::uint64_t mask = 0;
     for (std::size_t i = 0; i < length; ++i)
-        mask |= std::uint64_t{kByteKinds[block[i]] != Text} << i;
+        mask |= std::uint64_t{protocol::kStreamBytes[block[i]] != Text} << i;
     return mask;
 }
 
@@ -146,7 +134,7 @@ void DownloadWriter::readData(const std::uint8_t* p, const std::uint8_t* end)
         std::uint64_t specials = specialBytes(block, std::min<std::size_t>(64, std::size_t(end - block)));
         for (; specials != 0; specials &= specials - 1) {
             const std::uint8_t* special = block + std::countr_zero(specials);
-            takeSpecial(kByteKinds[*special], between(run, special));
+            takeSpecial(protocol::kStreamBytes[*special], between(run, special));
             run = special + 1;
         }
     }
@@ -161,7 +149,7 @@ void DownloadWriter::carry(std::string_view text)
 }
 
 // A special byte and the text run before it.
-void DownloadWriter::takeSpecial(std::uint8_t kind, std::string_view text)
+void DownloadWriter::takeSpecial(protocol::StreamByte kind, std::string_view text)
 {
     if (kind == LineFeed) {
         endRow(text);

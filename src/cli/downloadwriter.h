@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/protocol.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,7 +42,7 @@ class DownloadWriter
   private:
     bool takeConfiguration(const std::uint8_t* data, std::size_t n);
     void readData(const std::uint8_t* p, const std::uint8_t* end);
-    void takeSpecial(std::uint8_t kind, std::string_view text);
+    void takeSpecial(protocol::StreamByte kind, std::string_view text);
     void endCell(std::string_view text);
     void endRow(std::string_view run);
     void closeLine();

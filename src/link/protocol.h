@@ -28,4 +28,16 @@ inline constexpr int kModulePort = 10001;
 // At most this many bytes are taken from the connection per read event.
 inline constexpr std::size_t kReceiveBufferSize = 65535;
 
+// What a byte of the data stream means: ';' and '#' end a cell, '+' empties
+// it, a line feed ends the row; every other byte is text.
+enum class StreamByte : std::uint8_t { Text, Separator, Discard, LineFeed };
+inline constexpr std::array<StreamByte, 256> kStreamBytes = [] {
+    std::array<StreamByte, 256> kinds{};
+    kinds[';'] = StreamByte::Separator;
+    kinds['#'] = StreamByte::Separator;
+    kinds['+'] = StreamByte::Discard;
+    kinds['\n'] = StreamByte::LineFeed;
+    return kinds;
+}();
+
 } // namespace protocol

@@ -15,19 +15,7 @@
 namespace
 {
 
-enum ByteKind : std::uint8_t { Text, Separator, Discard, LineFeed };
-
-constexpr std::array<std::uint8_t, 256> makeByteKinds()
-{
-    std::array<std::uint8_t, 256> kinds{};
-    kinds[';'] = Separator;
-    kinds['#'] = Separator;
-    kinds['+'] = Discard;
-    kinds['\n'] = LineFeed;
-    return kinds;
-}
-
-constexpr std::array<std::uint8_t, 256> kByteKinds = makeByteKinds();
+using enum protocol::StreamByte;
 
 // Where the special bytes of a block of up to 64 stream bytes are, one bit
 // per byte. Finding the next special byte from a mask, not from the byte
@@ -42,7 +30,7 @@ BlockMasks classifyBytes(const std::uint8_t* block, std::size_t length)
 {
     BlockMasks masks;
     for (std::size_t i = 0; i < length; ++i) {
-        const std::uint8_t kind = kByteKinds[block[i]];
+        const protocol::StreamByte kind = protocol::kStreamBytes[block[i]];
         masks.special |= std::uint64_t{kind != Text} << i;
         masks.lineFeed |= std::uint64_t{kind == LineFeed} << i;
         masks.discard |= std::uint64_t{kind == Discard} << i;

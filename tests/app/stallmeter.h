@@ -5,17 +5,17 @@
 #include <QTimer>
 #include <algorithm>
 
-// The longest time the event loop went without running a 10 ms timer: the
-// longest a handler kept the window from answering.
+// The longest time the event loop went without running a timer of the given
+// period: the longest a handler kept the window from answering.
 class StallMeter
 {
   public:
-    StallMeter()
+    explicit StallMeter(int periodMs = 10)
     {
         m_clock.start();
         QObject::connect(&m_timer, &QTimer::timeout,
                          [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-        m_timer.start(10);
+        m_timer.start(periodMs);
     }
     qint64 longestMs() const { return m_longest; }
 
