@@ -2,6 +2,7 @@
 // the table and the status log, beside opening the same rows from a file.
 #include "app/statuslog.h"
 #include "benchargs.h"
+#include "benchemulator.h"
 #include "benchform.h"
 #include "benchreport.h"
 #include "data/filebytes.h"
@@ -53,22 +54,6 @@ class StallMeter
     qint64 m_longest = 0;
 };
 
-int startEmulator(QProcess& emulator)
-{
-    emulator.start(QStringLiteral(KESTROVA_EMULATOR),
-                   {"--listen", "127.0.0.1", "--port", "0", "--rows", QString::number(g_rows)});
-    if (!emulator.waitForReadyRead(10000))
-        throw std::runtime_error("the emulator did not start");
-    const QByteArray line = emulator.readLine().trimmed(); // "listening 127.0.0.1:PORT"
-    return line.mid(line.lastIndexOf(':') + 1).toInt();
-}
-
-void waitFor(const std::function<bool()>& done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -79,7 +64,7 @@ int main(int argc, char** argv)
     BenchReport report("download");
     QProcess emulator;
     emulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const int port = startEmulator(emulator);
+    const int port = startEmulator(emulator, g_rows);
 
     BenchForm bench;
     TForm1& w = bench.form();

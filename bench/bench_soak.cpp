@@ -2,6 +2,7 @@
 // in one window: resident memory after the last cycle beside after the first.
 #include "app/statuslog.h"
 #include "benchargs.h"
+#include "benchemulator.h"
 #include "benchform.h"
 #include "benchreport.h"
 #include "data/tablemodel.h"
@@ -19,22 +20,6 @@ namespace
 {
 
 constexpr int kCycles = 50;
-
-int startEmulator(QProcess& emulator, int rows)
-{
-    emulator.start(QStringLiteral(KESTROVA_EMULATOR),
-                   {"--listen", "127.0.0.1", "--port", "0", "--rows", QString::number(rows)});
-    if (!emulator.waitForReadyRead(10000))
-        throw std::runtime_error("the emulator did not start");
-    const QByteArray line = emulator.readLine().trimmed(); // "listening 127.0.0.1:PORT"
-    return line.mid(line.lastIndexOf(':') + 1).toInt();
-}
-
-void waitFor(const std::function<bool()>& done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
 
 void cycle(BenchForm& bench, int rows)
 {

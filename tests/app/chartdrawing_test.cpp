@@ -25,13 +25,7 @@ class ChartDrawing : public FormFixture
     TForm1& openWithReadings()
     {
         TForm1& w = open();
-        std::string text = "Datum;Cas;T1;T2;T3;T4;T5;T6;T7;T8;;\r\n";
-        int value = 1;
-        for (const char* day : {"29.04.08", "30.04.08", "01.05.08"})
-            for (int i = 0; i < 4; ++i, ++value)
-                text += std::string(day) + ";12:00:0" + std::to_string(i) + ";" + std::to_string(value) +
-                        ";-" + std::to_string(value) + ";;;;;;;;\r\n";
-        MeasurementFile::load(w.table(), text);
+        loadThreeDaysOfReadings(w);
         w.DateTimePicker1->setDate(QDate(2008, 4, 29));
         w.DateTimePicker3->setDate(QDate(2008, 5, 1));
         w.PageControl1->setCurrentWidget(w.TabSheetGraph);

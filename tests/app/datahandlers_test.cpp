@@ -38,18 +38,6 @@ class DataHandlers : public FormFixture
   protected:
     QString savedCwd = QDir::currentPath();
     void TearDown() override { QDir::setCurrent(savedCwd); }
-
-    // Readings of three days, four a day, T1 = 1, 2, 3 ... in table order.
-    void loadReadings(TForm1& w)
-    {
-        std::string text = "Datum;Cas;T1;T2;T3;T4;T5;T6;T7;T8;;\r\n";
-        int value = 1;
-        for (const char* day : {"29.04.08", "30.04.08", "01.05.08"})
-            for (int i = 0; i < 4; ++i, ++value)
-                text += std::string(day) + ";12:00:0" + std::to_string(i) + ";" + std::to_string(value) +
-                        ";-" + std::to_string(value) + ";;;;;;;;\r\n";
-        MeasurementFile::load(w.table(), text);
-    }
 };
 
 TEST_F(DataHandlers, savingRightAfterStartWritesTheTwoLines)
@@ -96,7 +84,7 @@ TEST_F(DataHandlers, openingReadsTheFileIntoTableAndGrid)
 TEST_F(DataHandlers, aFileThatCannotBeReadLeavesTheTableAndShowsTheError)
 {
     TForm1& w = open();
-    loadReadings(w);
+    loadThreeDaysOfReadings(w);
     const std::string before = MeasurementFile::serialize(w.table());
     dialogs->fileNames = {dir.filePath(QStringLiteral("missing.csv")), dir.path()};
     w.btn_load->click();
@@ -111,7 +99,7 @@ TEST_F(DataHandlers, aFileThatCannotBeReadLeavesTheTableAndShowsTheError)
 TEST_F(DataHandlers, aPipeOrDeviceIsRefusedWithoutWaitingForIt)
 {
     TForm1& w = open();
-    loadReadings(w);
+    loadThreeDaysOfReadings(w);
     const std::string before = MeasurementFile::serialize(w.table());
     const QString pipe = dir.filePath(QStringLiteral("pipe.csv"));
     ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
@@ -146,7 +134,7 @@ TEST_F(DataHandlers, aSaveThatFailsKeepsTheOldFileAndShowsTheError)
 TEST_F(DataHandlers, exportWritesTheSavedBytesAsTempCsvAndOpensIt)
 {
     TForm1& w = open();
-    loadReadings(w);
+    loadThreeDaysOfReadings(w);
     const QString saved = dir.filePath(QStringLiteral("saved.csv"));
     dialogs->fileNames = {saved};
     w.btn_save->click();
@@ -160,7 +148,7 @@ TEST_F(DataHandlers, exportWritesTheSavedBytesAsTempCsvAndOpensIt)
 TEST_F(DataHandlers, drawingPlotsTheFromDaysReadingsInTheChosenColour)
 {
     TForm1& w = open();
-    loadReadings(w);
+    loadThreeDaysOfReadings(w);
     w.ColorBox->selectCode(16711680);
     w.DateTimePicker1->setDate(QDate(2008, 4, 30));
     w.DateTimePicker3->setDate(QDate(2008, 5, 1));
@@ -189,7 +177,7 @@ TEST_F(DataHandlers, drawingPlotsTheFromDaysReadingsInTheChosenColour)
 TEST_F(DataHandlers, sameDayEmptiesTheChart)
 {
     TForm1& w = open();
-    loadReadings(w);
+    loadThreeDaysOfReadings(w);
     w.DateTimePicker1->setDate(QDate(2008, 4, 29));
     w.DateTimePicker3->setDate(QDate(2008, 5, 1));
     w.btn_draw->click();
@@ -203,7 +191,7 @@ TEST_F(DataHandlers, sameDayEmptiesTheChart)
 TEST_F(DataHandlers, aValueThatIsNoNumberStopsTheDrawingAfterThePointsBeforeIt)
 {
     TForm1& w = open();
-    loadReadings(w);
+    loadThreeDaysOfReadings(w);
     w.table().setCell(2, 7, "n/a");
     w.DateTimePicker1->setDate(QDate(2008, 4, 30));
     w.DateTimePicker3->setDate(QDate(2008, 5, 1));
@@ -217,7 +205,7 @@ TEST_F(DataHandlers, aValueThatIsNoNumberStopsTheDrawingAfterThePointsBeforeIt)
 TEST_F(DataHandlers, theErrorBoxQuotesAHugeValueByItsFirstHundredCharacters)
 {
     TForm1& w = open();
-    loadReadings(w);
+    loadThreeDaysOfReadings(w);
     const std::string huge = "1" + std::string(100, 'x') + std::string(1 << 20, 'y');
     w.table().setCell(2, 7, huge);
     w.DateTimePicker1->setDate(QDate(2008, 4, 30));
