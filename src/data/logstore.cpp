@@ -6,7 +6,7 @@
 namespace
 {
 constexpr std::size_t kFirstBlockSize = std::size_t(64) << 10;
-constexpr std::size_t kBlockSize = std::size_t(1) << 20;
+constexpr std::size_t kBlockSize = std::size_t(2) << 20;
 constexpr std::size_t kEndsPerChunkShift = 14;
 constexpr std::size_t kEndsPerChunk = std::size_t(1) << kEndsPerChunkShift;
 } // namespace

@@ -34,6 +34,78 @@ void populate(void*, std::size_t) {}
 
 #else
 
+namespace
+{
+
+// Large buffers ask for huge pages: where the system grants them, mapping a
+// buffer's pages costs a fault per 2 MiB instead of per 4 KiB, which on a
+// virtual machine is most of the cost of filling it. A system without them
+// (or that refuses) maps small pages as before.
+constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+
+std::uintptr_t alignUp(std::uintptr_t address, std::uintptr_t alignment)
+{
+    return (address + alignment - 1) & ~(alignment - 1);
+}
+
+void adviseHugePages(std::uintptr_t begin, std::uintptr_t end)
+{
+#ifdef MADV_HUGEPAGE
+    const std::uintptr_t first = alignUp(begin, kHugePage);
+    const std::uintptr_t last = end & ~(kHugePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)begin;
+    (void)end;
+#endif
+}
+
+// Maps the pages of [begin, end) now; returns false where the system cannot.
+bool populateWrite(std::uintptr_t begin, std::uintptr_t end)
+{
+#ifdef MADV_POPULATE_WRITE
+    const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = alignUp(begin, page);
+    const std::uintptr_t last = end & ~(page - 1);
+    return last <= first || ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE) == 0;
+#else
+    (void)begin;
+    (void)end;
+    return false;
+#endif
+}
+
+// A mapping of `size` bytes that starts on a huge page boundary: a little
+// more is mapped and the ends are given back.
+void* mapHugeAligned(std::size_t size)
+{
+    const std::size_t padded = size + kHugePage;
+    void* mapped = ::mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return MAP_FAILED;
+    const auto start = std::uintptr_t(mapped);
+    const std::uintptr_t aligned = alignUp(start, kHugePage);
+    if (aligned > start)
+        ::munmap(mapped, aligned - start);
+    const std::uintptr_t tail = aligned + alignUp(size, std::uintptr_t(::sysconf(_SC_PAGESIZE)));
+    if (start + padded > tail)
+        ::munmap(reinterpret_cast<void*>(tail), start + padded - tail);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void* mapSmall(std::size_t size)
+{
+#ifdef MAP_POPULATE
+    constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE;
+#else
+    constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS;
+#endif
+    return ::mmap(nullptr, size, PROT_READ | PROT_WRITE, kFlags, -1, 0);
+}
+
+} // namespace
+
 void Release::operator()(std::uint8_t* bytes) const
 {
     ::munmap(bytes, size);
@@ -41,29 +113,23 @@ void Release::operator()(std::uint8_t* bytes) const
 
 Bytes allocate(std::size_t size)
 {
-#ifdef MAP_POPULATE
-    constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE;
-#else
-    constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS;
-#endif
-    void* bytes = ::mmap(nullptr, size == 0 ? 1 : size, PROT_READ | PROT_WRITE, kFlags, -1, 0);
+    if (size == 0)
+        size = 1;
+    void* bytes = size >= kHugePage ? mapHugeAligned(size) : mapSmall(size);
     if (bytes == MAP_FAILED)
         throw std::bad_alloc();
-    return Bytes(static_cast<std::uint8_t*>(bytes), Release{size == 0 ? 1 : size});
+    if (size >= kHugePage) {
+        adviseHugePages(std::uintptr_t(bytes), std::uintptr_t(bytes) + size);
+        populateWrite(std::uintptr_t(bytes), std::uintptr_t(bytes) + size);
+    }
+    return Bytes(static_cast<std::uint8_t*>(bytes), Release{size});
 }
 
 void populate(void* begin, std::size_t size)
 {
-#ifdef MADV_POPULATE_WRITE
-    const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = (std::uintptr_t(begin) + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (std::uintptr_t(begin) + size) & ~(page - 1);
-    if (end > first)
-        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#else
-    (void)begin;
-    (void)size;
-#endif
+    const auto first = std::uintptr_t(begin);
+    adviseHugePages(first, first + size);
+    populateWrite(first, first + size);
 }
 
 #endif

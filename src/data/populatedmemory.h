@@ -7,8 +7,9 @@
 // Memory for the large buffers that are filled straight after they are
 // taken (table rows, log text, a file's bytes): its pages are mapped in one
 // call rather than one fault each as they are first written, which is most
-// of the cost of filling fresh memory. Under AddressSanitizer it is plain
-// heap memory, so that overruns are still caught.
+// of the cost of filling fresh memory. Buffers of 2 MiB and more ask for huge
+// pages. Under AddressSanitizer it is plain heap memory, so that overruns are
+// still caught.
 namespace PopulatedMemory
 {
 
@@ -22,8 +23,9 @@ using Bytes = std::unique_ptr<std::uint8_t[], Release>;
 // Throws std::bad_alloc when there is no memory.
 Bytes allocate(std::size_t size);
 
-// Maps the pages of memory taken elsewhere (a large string about to be
-// filled) in one call. Where the system cannot, the pages fault in as usual.
+// Maps the pages of memory taken elsewhere (a large string or vector about to
+// be filled) in one call, in huge pages where the range holds whole ones.
+// Where the system cannot, the pages fault in as usual.
 void populate(void* begin, std::size_t size);
 
 } // namespace PopulatedMemory

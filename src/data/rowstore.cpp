@@ -8,7 +8,7 @@ namespace
 {
 
 constexpr std::size_t kFirstBlockSize = std::size_t(4) << 10;
-constexpr std::size_t kBlockSize = std::size_t(1) << 20;
+constexpr std::size_t kBlockSize = std::size_t(2) << 20; // one huge page
 // Rows larger than this get a block of their own.
 constexpr std::size_t kLargeRow = kBlockSize / 4;
 // Below this much waste the store is never compacted.
