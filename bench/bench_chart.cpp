@@ -272,7 +272,9 @@ void benchDrawing(BenchReport& report)
         drawSeconds * 1000, "ms");
     report.figure("  the same drawing without time labels, marks and readout (median of 5)",
                   bareSeconds * 1000, "ms");
-    report.atMost("Vykreslit over " + rowsLabel(g_manyPoints) + " readings", 0.5, drawSeconds, "s");
+    // The first drawing also maps the chart's memory for the first time.
+    report.figure("  the first Vykreslit after opening", drawTimes.front() * 1000, "ms");
+    report.atMost("Vykreslit over " + rowsLabel(g_manyPoints) + " readings", 0.25, drawSeconds, "s");
     report.atMost("Vykreslit with time labels vs without", 1.2, drawSeconds / bareSeconds, "x");
 }
 

@@ -129,10 +129,11 @@ void TForm1::btn_drawClick()
 
     const int sensor = std::max(0, cmb_select->currentIndex());
     PlottedRows rows(range.firstRow);
-    const PlotValues plot =
+    PlotValues plot =
         collectPlotValues(m_table, range, kFirstSensorColumn + sensor, userDecimalSeparator(), &rows);
     Chart1->setPlotContext(std::move(rows), alarmLimitsOf(sensor));
-    Chart1->showValues(plot.values, colorFromCode(ColorBox->selectedCode()), cmb_select->currentText());
+    Chart1->showValues(std::move(plot.values), colorFromCode(ColorBox->selectedCode()),
+                       cmb_select->currentText());
     if (plot.badText) {
         throw std::runtime_error(
             QStringLiteral("'%1' není platné desetinné číslo").arg(quotedCell(*plot.badText)).toStdString());

@@ -1,6 +1,8 @@
 #include "chart/localenumber.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 namespace
@@ -63,6 +65,40 @@ std::string normalise(std::string_view text, char decimalSeparator)
     return pos == text.size() ? out : std::string();
 }
 
+// Readings as a logger writes them ("21.5", "-3,25"): at most 15 digits and
+// no exponent. The digits as a whole number are exact in a double, and so is
+// a power of ten up to 1e22, so one division rounds exactly as from_chars
+// does. Anything else gives nullopt and takes the general way.
+std::optional<double> parsePlain(std::string_view text, char decimalSeparator)
+{
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t pos = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+        pos = 1;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = -1;
+    for (; pos < text.size(); ++pos) {
+        const char ch = text[pos];
+        if (isDigit(ch)) {
+            digits = digits * 10 + std::uint64_t(ch - '0');
+            ++count;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (ch == decimalSeparator && fraction < 0) {
+            fraction = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0 || count > 15)
+        return std::nullopt;
+    const double value = double(digits) / kPowersOfTen[std::max(fraction, 0)];
+    return negative ? -value : value;
+}
+
 } // namespace
 
 namespace LocaleNumber
@@ -70,7 +106,10 @@ namespace LocaleNumber
 
 std::optional<double> parse(std::string_view text, char decimalSeparator)
 {
-    const std::string normal = normalise(trimBlanks(text), decimalSeparator);
+    text = trimBlanks(text);
+    if (const std::optional<double> plain = parsePlain(text, decimalSeparator))
+        return plain;
+    const std::string normal = normalise(text, decimalSeparator);
     if (normal.empty())
         return std::nullopt;
     double value = 0;

@@ -1,6 +1,7 @@
 #include "chart/plottedrows.h"
 
 #include "data/measurementtable.h"
+#include "data/populatedmemory.h"
 
 #include <algorithm>
 
@@ -34,6 +35,8 @@ void PlottedRows::reserve(std::size_t count)
 {
     m_timeEnds.reserve(count);
     m_times.reserve(count * 8);
+    PopulatedMemory::populate(m_timeEnds.data(), m_timeEnds.capacity() * sizeof(std::uint32_t));
+    PopulatedMemory::populate(m_times.data(), m_times.capacity());
 }
 
 void PlottedRows::append(std::string_view date, std::string_view time)

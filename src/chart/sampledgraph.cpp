@@ -1,6 +1,7 @@
 #include "chart/sampledgraph.h"
 
 #include "chart/bandclip.h"
+#include "data/populatedmemory.h"
 
 #include <algorithm>
 #include <limits>
@@ -33,6 +34,7 @@ void SampledGraph::setReadings(std::vector<double> readings)
 {
     QVector<QCPGraphData> points;
     points.reserve(qsizetype(readings.size()));
+    PopulatedMemory::populate(points.data(), std::size_t(points.capacity()) * sizeof(QCPGraphData));
     for (std::size_t i = 0; i < readings.size(); ++i)
         points.append(QCPGraphData(double(i), readings[i]));
     data()->set(points, true);

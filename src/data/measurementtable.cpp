@@ -8,21 +8,6 @@ void MeasurementTable::setRowCount(long long count)
     m_rowCount = int(std::clamp<long long>(count, 1, INT_MAX));
 }
 
-std::string_view MeasurementTable::cell(int column, int row) const
-{
-    if (column < 0 || column >= kColumnCount)
-        return {};
-    const std::uint8_t* packed = packedRow(row);
-    if (!packed)
-        return {};
-    PackedRow::Lengths lengths;
-    std::size_t cellBytes;
-    std::size_t offset = PackedRow::decodeLengths(packed, lengths, cellBytes);
-    for (int c = 0; c < column; ++c)
-        offset += lengths[std::size_t(c)];
-    return {reinterpret_cast<const char*>(packed + offset), lengths[std::size_t(column)]};
-}
-
 MeasurementTable::RowCells MeasurementTable::row(int row) const
 {
     const std::uint8_t* packed = packedRow(row);

@@ -27,7 +27,13 @@ class MeasurementTable
     void setRowCount(long long count);
 
     // Empty for a cell never written, out of range or beyond the last column.
-    std::string_view cell(int column, int row) const;
+    std::string_view cell(int column, int row) const
+    {
+        if (column < 0 || column >= kColumnCount)
+            return {};
+        const std::uint8_t* packed = packedRow(row);
+        return packed ? PackedRow::cell(packed, std::size_t(column)) : std::string_view();
+    }
     // All 11 cells of a row at once (empty for a row never written).
     using RowCells = std::array<std::string_view, kColumnCount>;
     RowCells row(int row) const;

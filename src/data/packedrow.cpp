@@ -59,7 +59,7 @@ std::array<std::string_view, kCells> unpack(const std::uint8_t* row)
     std::array<std::string_view, kCells> cells;
     Lengths lengths;
     std::size_t cellBytes;
-    std::size_t offset = decodeLengths(row, lengths, cellBytes);
+    std::size_t offset = decodeShortLengths(row, lengths, cellBytes);
     for (std::size_t c = 0; c < kCells; ++c) {
         cells[c] = {reinterpret_cast<const char*>(row + offset), lengths[c]};
         offset += lengths[c];

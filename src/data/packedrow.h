@@ -56,6 +56,28 @@ inline std::size_t decodeShortLengths(const std::uint8_t* row, Lengths& lengths,
     return lengths.size();
 }
 
+// One cell of a packed row, pointing into it; for the usual row (every
+// length one byte) without decoding the other lengths' varints.
+inline std::string_view cell(const std::uint8_t* row, std::size_t column)
+{
+    static_assert(kCells == 11);
+    std::uint64_t head, tail;
+    std::memcpy(&head, row, 8);
+    std::memcpy(&tail, row + 3, 8);
+    std::size_t offset = kCells;
+    Lengths lengths;
+    if (((head | tail) & 0x8080808080808080u) != 0) {
+        std::size_t cellBytes;
+        offset = decodeLengths(row, lengths, cellBytes);
+    } else {
+        for (std::size_t c = 0; c <= column; ++c)
+            lengths[c] = row[c];
+    }
+    for (std::size_t c = 0; c < column; ++c)
+        offset += lengths[c];
+    return {reinterpret_cast<const char*>(row + offset), lengths[column]};
+}
+
 // Copies n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as two words that
 // overlap in the middle.
 template <typename Word>

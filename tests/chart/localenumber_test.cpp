@@ -1,7 +1,11 @@
 #include "chart/localenumber.h"
 
+#include <charconv>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <random>
+#include <string>
 
 namespace
 {
@@ -41,5 +45,27 @@ TEST_P(LocaleNumberTest, readsOnlyTheGivenDecimalSeparator)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LocaleNumberTest, testing::ValuesIn(kNumbers));
+
+// Short readings take a quicker way than long ones; both must give the very
+// double the standard conversion gives, down to the last bit and the sign of 0.
+TEST(LocaleNumber, everyDigitCountRoundsAsTheStandardConversion)
+{
+    std::mt19937_64 random(14);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + int(random() % 18);
+        const int fraction = int(random() % std::uint64_t(digits + 1));
+        std::string text = random() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == digits - fraction)
+                text += '.';
+            text += char('0' + random() % 10);
+        }
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const std::optional<double> parsed = LocaleNumber::parse(text, '.');
+        ASSERT_TRUE(parsed) << text;
+        ASSERT_EQ(std::memcmp(&*parsed, &expected, sizeof expected), 0) << text;
+    }
+}
 
 } // namespace
