@@ -60,18 +60,17 @@ int main(int argc, char** argv)
     const long long lastKb = processStatusKilobytes("VmRSS");
     const std::size_t lastLogBytes = log.byteCount() + log.size() * sizeof(std::uint32_t);
 
-    // The status log is never cleared: every cycle adds its rows' lines.
+    // The status log is never cleared: every cycle adds its rows' lines, and
+    // its filled blocks move to a file in the cache folder.
     const double logGrowthKb = double(lastLogBytes - firstLogBytes) / 1024.0;
     report.figure("rows per cycle", rows, "");
     report.figure("cycles", kCycles, "");
     report.figure("cycles 2 to " + std::to_string(kCycles), seconds, "s");
     report.figure("resident memory after the first cycle", double(firstKb) / 1024.0, "MiB");
     report.figure("resident memory after the last cycle", double(lastKb) / 1024.0, "MiB");
-    report.figure("of the growth, the status log's lines", logGrowthKb / 1024.0, "MiB");
+    report.figure("the status log's lines added after the first cycle", logGrowthKb / 1024.0, "MiB");
     report.figure("table store after the last cycle", double(w.table().arenaBytes()) / 1e6, "MB");
     report.atMost("resident memory, last cycle / first", 1.10, double(lastKb) / double(firstKb), "x");
-    report.atMost("the same without the status log's lines", 1.10,
-                  (double(lastKb) - logGrowthKb) / double(firstKb), "x");
     emulator.kill();
     emulator.waitForFinished();
     return report.exitCode();

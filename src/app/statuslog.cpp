@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -37,6 +38,12 @@ StatusLog::StatusLog(QWidget* parent) : QAbstractScrollArea(parent)
     m_flushTimer.setInterval(kFlushIntervalMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &StatusLog::flush);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
+void StatusLog::pageOutTo(const QString& directory)
+{
+    if (!directory.isEmpty())
+        m_store.pageOutTo(QFile::encodeName(directory).toStdString());
 }
 
 void StatusLog::appendBytes(std::string_view cp1250)

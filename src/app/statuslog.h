@@ -30,6 +30,8 @@ class StatusLog : public QAbstractScrollArea
     void appendText(const QString& text);
 
     const LogStore& store() const { return m_store; }
+    // Lets the log move filled blocks of old lines to a file in this folder.
+    void pageOutTo(const QString& directory);
     QString lineText(std::size_t i) const;
     // Shows everything appended so far now rather than at the next batch.
     void flush();

@@ -54,6 +54,7 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     buildGraphPage();
     buildStatusPage();
     m_reader.limitMemory(m_env.memoryBudget, Memo1->store());
+    Memo1->pageOutTo(m_env.logFolder);
     buildSettingsPage();
     PageControl1->setCurrentWidget(TabSheetGrid);
 

@@ -6,6 +6,7 @@
 #include "link/streamreader.h"
 
 #include <QMainWindow>
+#include <QStandardPaths>
 #include <QTimer>
 #include <array>
 #include <functional>
@@ -45,6 +46,8 @@ struct FormEnvironment {
     QString installedBinDir;          // where an installed copy runs from; empty: none
     // Bytes the table and the status log may hold before a download stops.
     std::size_t memoryBudget = machineMemoryBudget();
+    // Where the status log moves old lines of a long session; empty: nowhere.
+    QString logFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
 };
 
 // The running executable, the real dialogs and the desktop.

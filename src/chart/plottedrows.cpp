@@ -51,6 +51,18 @@ void PlottedRows::append(std::string_view date, std::string_view time)
     m_timeEnds.push_back(std::uint32_t(m_times.size()));
 }
 
+void PlottedRows::truncate(std::size_t count)
+{
+    if (count >= size())
+        return;
+    m_timeEnds.resize(count);
+    m_times.resize(count == 0 ? 0 : m_timeEnds.back());
+    const std::size_t runs = count == 0 ? 0 : runOf(count - 1) + 1;
+    m_runStarts.resize(runs);
+    m_dateEnds.resize(runs);
+    m_dates.resize(runs == 0 ? 0 : m_dateEnds.back());
+}
+
 std::size_t PlottedRows::runOf(std::size_t point) const
 {
     const auto after = std::upper_bound(m_runStarts.begin(), m_runStarts.end(), std::uint32_t(point));

@@ -28,6 +28,8 @@ class PlottedRows
     void reserve(std::size_t count);
     // The next point's date and time texts.
     void append(std::string_view date, std::string_view time);
+    // Keeps the first `count` points.
+    void truncate(std::size_t count);
 
     std::size_t size() const { return m_timeEnds.size(); }
     int tableRow(std::size_t point) const { return m_firstRow + int(point); }

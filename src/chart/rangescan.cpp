@@ -5,6 +5,8 @@
 #include "data/measurementtable.h"
 #include "data/populatedmemory.h"
 
+#include <future>
+
 RangeScan scanRange(const MeasurementTable& table, std::string_view fromKey, std::string_view toKey)
 {
     RangeScan scan;
@@ -24,32 +26,52 @@ RangeScan scanRange(const MeasurementTable& table, std::string_view fromKey, std
     return scan;
 }
 
-PlotValues collectPlotValues(const MeasurementTable& table, const RangeScan& range, int column,
-                             char decimalSeparator, PlottedRows* rows)
+namespace
+{
+
+// From this many rows on, the dates and times are copied on a second thread
+// while the numbers are read: neither writes anything the other reads.
+constexpr int kRowsForSecondThread = 1 << 16;
+
+PlotValues readNumbers(const MeasurementTable& table, const RangeScan& range, int column,
+                       char decimalSeparator)
 {
     PlotValues plot;
-    if (range.firstRow < 0)
-        return plot;
     plot.values.reserve(std::size_t(range.count));
     PopulatedMemory::populate(plot.values.data(), plot.values.capacity() * sizeof(double));
-    if (rows)
-        rows->reserve(std::size_t(range.count));
-    const bool validColumn = column >= 0 && column < MeasurementTable::kColumnCount;
-    for (int k = 0; k < range.count; ++k) {
-        const int row = range.firstRow + k;
-        // One look at the row gives the number and, when wanted, its date and time.
-        const MeasurementTable::RowCells cells = rows ? table.row(row) : MeasurementTable::RowCells{};
-        const std::string_view text = !rows         ? table.cell(column, row)
-                                      : validColumn ? cells[std::size_t(column)]
-                                                    : std::string_view();
+    for (int row = range.firstRow; row < range.firstRow + range.count; ++row) {
+        const std::string_view text = table.cell(column, row);
         const std::optional<double> value = LocaleNumber::parse(text, decimalSeparator);
         if (!value) {
             plot.badText = std::string(text);
-            return plot;
+            break;
         }
         plot.values.push_back(*value);
-        if (rows)
-            rows->append(cells[0], cells[1]);
     }
+    return plot;
+}
+
+} // namespace
+
+PlotValues collectPlotValues(const MeasurementTable& table, const RangeScan& range, int column,
+                             char decimalSeparator, PlottedRows* rows)
+{
+    if (range.firstRow < 0)
+        return {};
+    std::future<void> labels;
+    if (rows) {
+        auto copyLabels = [&table, &range, rows] {
+            *rows = PlottedRows(table, range.firstRow, std::size_t(range.count));
+        };
+        if (range.count >= kRowsForSecondThread)
+            labels = std::async(std::launch::async, copyLabels);
+        else
+            copyLabels();
+    }
+    PlotValues plot = readNumbers(table, range, column, decimalSeparator);
+    if (labels.valid())
+        labels.get();
+    if (rows)
+        rows->truncate(plot.values.size());
     return plot;
 }

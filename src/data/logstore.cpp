@@ -13,7 +13,8 @@ constexpr std::size_t kEndsPerChunk = std::size_t(1) << kEndsPerChunkShift;
 
 std::uint32_t LogStore::endOf(std::size_t line) const
 {
-    return m_endChunks[line >> kEndsPerChunkShift][line & (kEndsPerChunk - 1)];
+    const auto* ends = reinterpret_cast<const std::uint32_t*>(m_endChunks[line >> kEndsPerChunkShift].get());
+    return ends[line & (kEndsPerChunk - 1)];
 }
 
 const LogStore::Block& LogStore::blockOf(std::size_t line) const
@@ -40,9 +41,27 @@ std::string_view LogStore::line(std::size_t i) const
     return {reinterpret_cast<const char*>(block.bytes.get()) + begin, std::size_t(endOf(i) - begin)};
 }
 
+void LogStore::pageOutTo(std::string directory)
+{
+    m_pageOut = std::make_unique<PageOutFile>(std::move(directory));
+}
+
+// Only whole blocks and chunks go: a short log never makes a file.
+void LogStore::pageOut(PopulatedMemory::Bytes& bytes, std::size_t size)
+{
+    if (!m_pageOut)
+        return;
+    if (PopulatedMemory::Bytes mapped = m_pageOut->pageOut(bytes.get(), size))
+        bytes = std::move(mapped);
+}
+
 LogStore::Block& LogStore::blockWithRoom(std::size_t size)
 {
     if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < size) {
+        if (!m_blocks.empty() && m_blocks.back().capacity >= kBlockSize) {
+            pageOut(m_blocks.back().bytes, m_blocks.back().used);
+            m_blocks.back().capacity = m_blocks.back().used;
+        }
         // A log of a few lines holds little memory; a download's log fills megabytes.
         const std::size_t capacity = std::max(m_byteCount < kBlockSize ? kFirstBlockSize : kBlockSize, size);
         m_blocks.push_back(Block{PopulatedMemory::allocate(capacity), capacity, 0, m_lineCount, m_byteCount});
@@ -52,9 +71,14 @@ LogStore::Block& LogStore::blockWithRoom(std::size_t size)
 
 void LogStore::pushEnd(std::uint32_t end)
 {
-    if ((m_lineCount >> kEndsPerChunkShift) == m_endChunks.size())
-        m_endChunks.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(kEndsPerChunk));
-    m_endChunks.back()[m_lineCount & (kEndsPerChunk - 1)] = end;
+    constexpr std::size_t kChunkBytes = kEndsPerChunk * sizeof(std::uint32_t);
+    if ((m_lineCount >> kEndsPerChunkShift) == m_endChunks.size()) {
+        if (!m_endChunks.empty())
+            pageOut(m_endChunks.back(), kChunkBytes);
+        m_endChunks.push_back(PopulatedMemory::allocate(kChunkBytes));
+    }
+    auto* ends = reinterpret_cast<std::uint32_t*>(m_endChunks.back().get());
+    ends[m_lineCount & (kEndsPerChunk - 1)] = end;
     ++m_lineCount;
 }
 

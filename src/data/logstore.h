@@ -1,22 +1,26 @@
 #pragma once
 
+#include "data/pageoutfile.h"
 #include "data/populatedmemory.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 // The lines of the status log (code page 1250 bytes each), append-only.
 // Texts are packed into blocks that are filled once and never moved, so a
 // million lines cost their bytes and four bytes each, and appending never
-// copies what is already stored.
+// copies what is already stored. Given a folder, filled blocks are paged out
+// to a file there, so that a log that grows for weeks does not stay in memory.
 class LogStore
 {
   public:
     LogStore() = default;
+    void pageOutTo(std::string directory);
 
     std::size_t size() const { return m_lineCount; }
     bool empty() const { return m_lineCount == 0; }
@@ -44,6 +48,7 @@ class LogStore
     // Room for size bytes in the last block, opening a new one when needed.
     Block& blockWithRoom(std::size_t size);
     void pushEnd(std::uint32_t end);
+    void pageOut(PopulatedMemory::Bytes& bytes, std::size_t size);
     std::uint32_t endOf(std::size_t line) const;
     const Block& blockOf(std::size_t line) const;
 
@@ -51,7 +56,8 @@ class LogStore
     // Where each line ends in its block; it begins where the line before it
     // in the same block ends. Kept in chunks that never move, so a growing
     // log is not copied over and over.
-    std::vector<std::unique_ptr<std::uint32_t[]>> m_endChunks;
+    std::vector<PopulatedMemory::Bytes> m_endChunks;
+    std::unique_ptr<PageOutFile> m_pageOut;
     std::size_t m_lineCount = 0;
     std::size_t m_byteCount = 0;
 };

@@ -1,6 +1,8 @@
 #include "data/populatedmemory.h"
 
+#include <cerrno>
 #include <new>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KESTROVA_PLAIN_HEAP 1
@@ -12,7 +14,6 @@
 
 #ifndef KESTROVA_PLAIN_HEAP
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace PopulatedMemory
@@ -31,6 +32,20 @@ Bytes allocate(std::size_t size)
 }
 
 void populate(void*, std::size_t) {}
+
+Bytes mapFile(int fd, std::uint64_t offset, std::size_t size)
+{
+    Bytes bytes(new std::uint8_t[size], Release{size});
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::pread(fd, bytes.get() + done, size - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return {};
+        done += std::size_t(n);
+    }
+    return bytes;
+}
 
 #else
 
@@ -123,6 +138,14 @@ Bytes allocate(std::size_t size)
         populateWrite(std::uintptr_t(bytes), std::uintptr_t(bytes) + size);
     }
     return Bytes(static_cast<std::uint8_t*>(bytes), Release{size});
+}
+
+Bytes mapFile(int fd, std::uint64_t offset, std::size_t size)
+{
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, off_t(offset));
+    if (mapped == MAP_FAILED)
+        return {};
+    return Bytes(static_cast<std::uint8_t*>(mapped), Release{size});
 }
 
 void populate(void* begin, std::size_t size)

@@ -28,4 +28,9 @@ Bytes allocate(std::size_t size);
 // Where the system cannot, the pages fault in as usual.
 void populate(void* begin, std::size_t size);
 
+// The size bytes of a file at offset (a multiple of the page size),
+// read-only; empty when they cannot be mapped. Under AddressSanitizer a copy
+// on the heap.
+Bytes mapFile(int fd, std::uint64_t offset, std::size_t size);
+
 } // namespace PopulatedMemory

@@ -172,6 +172,26 @@ TEST(PlottedRows, collectedWithTheValuesUpToTheFirstThatIsNoNumber)
     EXPECT_EQ(rows.date(0), "01.05.26");
 }
 
+// A long range copies its labels beside reading the numbers; they still end
+// where the numbers do and name the same rows.
+TEST(PlottedRows, aLongRangeKeepsTheLabelsOfTheNumbersTaken)
+{
+    constexpr int kRows = 100'000;
+    MeasurementTable table = readingsEvery(5, kRows);
+    for (int row = 1; row <= kRows; ++row)
+        table.setCell(2, row, row == kRows - 10 ? "n/a" : "2.5");
+    PlottedRows rows(1);
+    const PlotValues plot = collectPlotValues(table, RangeScan{1, kRows}, 2, '.', &rows);
+    ASSERT_EQ(plot.values.size(), std::size_t(kRows - 11));
+    ASSERT_EQ(rows.size(), plot.values.size());
+    const PlottedRows expected(table, 1, plot.values.size());
+    for (std::size_t point : {std::size_t(0), std::size_t(kRows / 2), plot.values.size() - 1}) {
+        EXPECT_EQ(rows.date(point), expected.date(point));
+        EXPECT_EQ(rows.time(point), expected.time(point));
+    }
+    EXPECT_EQ(rows.tableRow(plot.values.size() - 1), kRows - 11);
+}
+
 TEST(PlottedRows, oneDayOnlyWhenEveryPointBetweenSharesTheDate)
 {
     MeasurementTable table;

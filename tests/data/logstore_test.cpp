@@ -1,5 +1,7 @@
 #include "data/logstore.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -32,9 +34,28 @@ TEST(LogStore, aBlockOfLinesFollowsTheLinesBeforeIt)
     EXPECT_EQ(store.size(), 4u);
 }
 
-TEST(LogStore, linesStayWholeAcrossManyBlocks)
+// Where filled blocks go: nowhere, a folder of their own (made on the way),
+// or a folder that cannot be made (a regular file stands in its path), where
+// the store keeps them in memory.
+enum class PageOut { none, toFolder, toImpossibleFolder };
+
+class LogStoreBlocks : public testing::TestWithParam<PageOut>
 {
+};
+
+TEST_P(LogStoreBlocks, linesStayWholeAcrossManyBlocks)
+{
+    // Each case has a folder of its own: the cases may run at the same time.
+    const std::filesystem::path root =
+        std::filesystem::path(testing::TempDir()) / ("logstore-pageout-" + std::to_string(int(GetParam())));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    std::ofstream(root / "file") << "x";
     LogStore store;
+    if (GetParam() == PageOut::toFolder)
+        store.pageOutTo((root / "cache" / "log").string());
+    if (GetParam() == PageOut::toImpossibleFolder)
+        store.pageOutTo((root / "file" / "log").string());
     std::vector<std::string> expected;
     std::string event;
     std::vector<std::size_t> ends;
@@ -54,4 +75,10 @@ TEST(LogStore, linesStayWholeAcrossManyBlocks)
     ASSERT_EQ(store.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         ASSERT_EQ(store.line(i), expected[i]) << "line " << i;
+    // The file has no name: nothing is left behind in the folder.
+    if (GetParam() == PageOut::toFolder)
+        EXPECT_TRUE(std::filesystem::is_empty(root / "cache" / "log"));
 }
+
+INSTANTIATE_TEST_SUITE_P(PageOut, LogStoreBlocks,
+                         testing::Values(PageOut::none, PageOut::toFolder, PageOut::toImpossibleFolder));
