@@ -32,12 +32,20 @@ SampledGraph::SampledGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyA
 
 void SampledGraph::setReadings(std::vector<double> readings)
 {
-    QVector<QCPGraphData> points;
-    points.reserve(qsizetype(readings.size()));
-    PopulatedMemory::populate(points.data(), std::size_t(points.capacity()) * sizeof(QCPGraphData));
-    for (std::size_t i = 0; i < readings.size(); ++i)
-        points.append(QCPGraphData(double(i), readings[i]));
-    data()->set(points, true);
+    if (std::size_t(data()->size()) == readings.size()) {
+        // Drawn again over as many readings (another sensor, the same days):
+        // the points' memory is written over rather than mapped afresh.
+        const auto points = data()->begin();
+        for (std::size_t i = 0; i < readings.size(); ++i)
+            points[qsizetype(i)].value = readings[i];
+    } else {
+        QVector<QCPGraphData> points;
+        points.reserve(qsizetype(readings.size()));
+        PopulatedMemory::populate(points.data(), std::size_t(points.capacity()) * sizeof(QCPGraphData));
+        for (std::size_t i = 0; i < readings.size(); ++i)
+            points.append(QCPGraphData(double(i), readings[i]));
+        data()->set(points, true);
+    }
     m_extremes = ValueExtremes(std::move(readings));
 }
 

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-PageOutFile::PageOutFile(std::string directory) : m_directory(std::move(directory)), m_failed(m_directory.empty())
+PageOutFile::PageOutFile(std::string directory)
+    : m_directory(std::move(directory)), m_failed(m_directory.empty())
 {
 }
 

@@ -118,6 +118,25 @@ INSTANTIATE_TEST_SUITE_P(
                       View{"fewPointsAsTheyAre", 100, true, 601, 1, 0, false}),
     [](const ::testing::TestParamInfo<View>& info) { return std::string(info.param.name); });
 
+TEST(SampledGraph, readingsGivenAgainReplaceThoseBefore)
+{
+    QCustomPlot plot;
+    auto* graph = new SampledGraph(plot.xAxis, plot.yAxis);
+    const auto points = [graph] {
+        std::vector<std::pair<double, double>> out;
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+            out.emplace_back(it->key, it->value);
+        return out;
+    };
+    using Points = std::vector<std::pair<double, double>>;
+    graph->setReadings({1.5, 2.5, 3.5});
+    graph->setReadings({-1, 0, 7});
+    EXPECT_EQ(points(), (Points{{0, -1}, {1, 0}, {2, 7}}));
+    EXPECT_EQ(graph->readings(), (std::vector<double>{-1, 0, 7}));
+    graph->setReadings({4, 5});
+    EXPECT_EQ(points(), (Points{{0, 4}, {1, 5}}));
+}
+
 TEST(SampledGraph, paintsTheSamePixelsAsAPlainGraph)
 {
     QCustomPlot plot;
