@@ -4,6 +4,7 @@
 #include "data/populatedmemory.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -26,8 +27,8 @@ PlottedRows::PlottedRows(const MeasurementTable& table, int firstRow, std::size_
 {
     reserve(count);
     for (std::size_t point = 0; point < count; ++point) {
-        const MeasurementTable::RowCells cells = table.row(firstRow + int(point));
-        append(cells[0], cells[1]);
+        const int row = firstRow + int(point);
+        append(table.cell(0, row), table.cell(1, row));
     }
 }
 
@@ -42,7 +43,11 @@ void PlottedRows::reserve(std::size_t count)
 void PlottedRows::append(std::string_view date, std::string_view time)
 {
     date = capped(date);
-    if (m_runStarts.empty() || date != slice(m_dates, m_dateEnds, m_dateEnds.size() - 1)) {
+    // The last run's date is the end of m_dates.
+    const std::size_t lastDateSize =
+        m_dateEnds.empty() ? 0 : m_dateEnds.back() - (m_dateEnds.size() > 1 ? m_dateEnds.end()[-2] : 0);
+    if (m_runStarts.empty() || date.size() != lastDateSize ||
+        std::memcmp(date.data(), m_dates.data() + m_dates.size() - lastDateSize, lastDateSize) != 0) {
         m_runStarts.push_back(std::uint32_t(size()));
         m_dates.append(date);
         m_dateEnds.push_back(std::uint32_t(m_dates.size()));

@@ -64,18 +64,20 @@ inline std::string_view cell(const std::uint8_t* row, std::size_t column)
     std::uint64_t head, tail;
     std::memcpy(&head, row, 8);
     std::memcpy(&tail, row + 3, 8);
-    std::size_t offset = kCells;
-    Lengths lengths;
     if (((head | tail) & 0x8080808080808080u) != 0) {
+        Lengths lengths;
         std::size_t cellBytes;
-        offset = decodeLengths(row, lengths, cellBytes);
-    } else {
-        for (std::size_t c = 0; c <= column; ++c)
-            lengths[c] = row[c];
+        std::size_t offset = decodeLengths(row, lengths, cellBytes);
+        for (std::size_t c = 0; c < column; ++c)
+            offset += lengths[c];
+        return {reinterpret_cast<const char*>(row + offset), lengths[column]};
     }
+    // Summed straight from the row: lengths stored to an array and read back
+    // in wider words stall the load.
+    std::size_t offset = kCells;
     for (std::size_t c = 0; c < column; ++c)
-        offset += lengths[c];
-    return {reinterpret_cast<const char*>(row + offset), lengths[column]};
+        offset += row[c];
+    return {reinterpret_cast<const char*>(row + offset), row[column]};
 }
 
 // Copies n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as two words that
