@@ -129,12 +129,14 @@ void benchOpening(BenchReport& report, const QString& path)
 }
 
 // The child's figures in kilobytes: RSS before opening, then peak RSS and
-// RSS after the first opening and after the second.
+// RSS after the first opening and after the second; then the second
+// opening's milliseconds.
 void benchMemory(BenchReport& report, const QString& path, std::size_t fileSize)
 {
     std::istringstream figures(runAndCapture({selfExecutable(), "--open-child", path.toStdString()}));
     long long before = 0, peak = 0, after = 0, secondPeak = 0, secondAfter = 0;
-    figures >> before >> peak >> after >> secondPeak >> secondAfter;
+    double secondMilliseconds = 0;
+    figures >> before >> peak >> after >> secondPeak >> secondAfter >> secondMilliseconds;
     const auto megabytes = [](long long kilobytes) { return double(kilobytes) * 1024 / 1e6; };
     const double peakBytes = double(peak - before) * 1024;
     const double secondPeakBytes = double(secondPeak - before) * 1024;
@@ -146,6 +148,7 @@ void benchMemory(BenchReport& report, const QString& path, std::size_t fileSize)
         secondPeakBytes / 1e6, "MB");
     report.figure("  of it above the RSS with the first table", megabytes(secondPeak - after), "MB");
     report.figure("  RSS kept after the second opening", megabytes(secondAfter - before), "MB");
+    report.figure("  the second opening took (once)", secondMilliseconds, "ms");
     report.atMost("peak memory of opening vs file size", 1.4, peakBytes / double(fileSize), "x");
     report.atMost("peak memory of opening a second file of the same size vs file size", 1.4,
                   secondPeakBytes / double(fileSize), "x");
@@ -260,9 +263,9 @@ int openChild(const QString& path)
     window.open(path);
     const long long peak = processStatusKilobytes("VmHWM");
     const long long after = processStatusKilobytes("VmRSS");
-    window.open(path);
-    std::printf("%lld %lld %lld %lld %lld\n", before, peak, after, processStatusKilobytes("VmHWM"),
-                processStatusKilobytes("VmRSS"));
+    const double seconds = window.open(path).total();
+    std::printf("%lld %lld %lld %lld %lld %f\n", before, peak, after, processStatusKilobytes("VmHWM"),
+                processStatusKilobytes("VmRSS"), seconds * 1000);
     return 0;
 }
 

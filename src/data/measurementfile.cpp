@@ -349,22 +349,42 @@ void Loader::append(std::string_view piece, bool last)
     m_lines += loadLines(m_table, m_lines, piece.substr(0, tail));
     if (!last && tail > 0 && tail == piece.size() && piece[lastBreak] == '\r')
         m_afterCr = true;
-    m_carry.append(piece.substr(tail));
+    if (last && m_carrySize == 0)
+        m_lines += loadLines(m_table, m_lines, piece.substr(tail));
+    else
+        carry(piece.substr(tail));
     if (last)
         finishCarry();
+}
+
+void Loader::carry(std::string_view text)
+{
+    if (text.empty())
+        return;
+    if (m_carrySize + text.size() > m_carryCapacity) {
+        const std::size_t capacity =
+            std::max({m_carrySize + text.size(), 2 * m_carryCapacity, std::size_t(256)});
+        PopulatedMemory::Bytes bigger = PopulatedMemory::allocate(capacity);
+        if (m_carrySize > 0)
+            std::memcpy(bigger.get(), m_carry.get(), m_carrySize);
+        m_carry = std::move(bigger);
+        m_carryCapacity = capacity;
+    }
+    std::memcpy(m_carry.get() + m_carrySize, text.data(), text.size());
+    m_carrySize += text.size();
 }
 
 // A carried line ends at the piece's first break, if it has one.
 std::string_view Loader::completeCarry(std::string_view piece, bool last)
 {
-    if (m_carry.empty())
+    if (m_carrySize == 0)
         return piece;
     const std::size_t lineEnd = firstBreakIn(piece);
     if (lineEnd == std::string_view::npos) {
-        m_carry.append(piece);
+        carry(piece);
         return {};
     }
-    m_carry.append(piece.substr(0, lineEnd));
+    carry(piece.substr(0, lineEnd));
     finishCarry();
     return skipBreak(piece.substr(lineEnd), last);
 }
@@ -385,10 +405,10 @@ std::string_view Loader::skipBreak(std::string_view piece, bool last)
 
 void Loader::finishCarry()
 {
-    if (m_carry.empty())
+    if (m_carrySize == 0)
         return;
-    m_lines += loadLines(m_table, m_lines, m_carry);
-    m_carry.clear();
+    m_lines += loadLines(m_table, m_lines, {reinterpret_cast<const char*>(m_carry.get()), m_carrySize});
+    m_carrySize = 0;
 }
 
 long long Loader::finish()
@@ -400,7 +420,7 @@ long long Loader::finish()
 
 long long Loader::finishComplete()
 {
-    m_carry.clear();
+    m_carrySize = 0;
     if (m_lines > 0)
         m_table.setRowCount(m_lines);
     return m_lines;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/populatedmemory.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -57,9 +59,13 @@ class Loader
     std::string_view completeCarry(std::string_view piece, bool last);
     std::string_view skipBreak(std::string_view piece, bool last);
     void finishCarry();
+    void carry(std::string_view text);
 
     MeasurementTable& m_table;
-    std::string m_carry;
+    // The unfinished line, in memory that grows as a file's bytes do.
+    PopulatedMemory::Bytes m_carry;
+    std::size_t m_carrySize = 0;
+    std::size_t m_carryCapacity = 0;
     long long m_lines = 0;
     bool m_afterCr = false;
 };

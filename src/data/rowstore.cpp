@@ -27,6 +27,7 @@ RowStore& RowStore::operator=(RowStore&& other) noexcept
     if (this == &other)
         return *this;
     m_rows = std::exchange(other.m_rows, {});
+    m_spare = std::exchange(other.m_spare, {});
     m_blocks = std::exchange(other.m_blocks, {});
     m_filling = std::exchange(other.m_filling, nullptr);
     m_lastReleased = std::exchange(other.m_lastReleased, nullptr);
@@ -82,7 +83,8 @@ std::uint8_t* RowStore::allocate(std::size_t size)
 
 RowStore::Block& RowStore::addBlock(std::size_t size)
 {
-    PopulatedMemory::Bytes bytes = PopulatedMemory::allocate(size);
+    PopulatedMemory::Bytes bytes =
+        size == kBlockSize && m_spare ? std::move(m_spare) : PopulatedMemory::allocate(size);
     const std::uint8_t* start = bytes.get();
     m_arenaBytes += size;
     return m_blocks.emplace(start, Block{std::move(bytes), size}).first->second;
@@ -120,7 +122,10 @@ void RowStore::dropIfUnused(Block& block)
     m_arenaBytes -= block.size;
     if (m_lastReleased == &block)
         m_lastReleased = nullptr;
-    m_blocks.erase(block.bytes.get());
+    const std::uint8_t* start = block.bytes.get();
+    if (block.size == kBlockSize && !m_spare)
+        m_spare = std::move(block.bytes);
+    m_blocks.erase(start);
 }
 
 void RowStore::compactIfWasteful()

@@ -53,6 +53,9 @@ class RowStore
     void compactIfWasteful();
 
     RowSlots m_rows;
+    // One emptied block of kBlockSize kept for the next: its pages are
+    // already mapped, which a fresh block pays for again.
+    PopulatedMemory::Bytes m_spare;
     // By address, so that a row finds its block; node addresses stay put.
     Blocks m_blocks;
     Block* m_filling = nullptr;
