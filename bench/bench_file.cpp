@@ -1,5 +1,6 @@
 // Opening and saving a measurement file of a million rows, against wc -l and
-// cp on the same file; the memory of opening in a fresh process.
+// cp on the same file; the memory of opening in a fresh process, into a new
+// window and again over the table it opened.
 #include "benchargs.h"
 #include "benchreport.h"
 #include "childprocess.h"
@@ -56,17 +57,20 @@ struct OpenWindow {
         double read = 0, load = 0, announce = 0, paint = 0;
         double total() const { return read + load + announce + paint; }
     };
-    // As the window's open handler does it, then the paint once it has returned.
+    // As the window's open handler does it, then the paint once it has
+    // returned. Reading and loading interleave piece by piece: the time spent
+    // in the loader is load, the rest read.
     Phases open(const QString& path)
     {
         Phases t;
-        FileBytes::Contents bytes;
-        t.read = secondsOf([&] { bytes = FileBytes::read(path); });
-        t.load = secondsOf([&] { MeasurementFile::load(table, bytes); });
-        t.announce = secondsOf([&] {
-            model.tableChanged();
-            bytes = FileBytes::Contents(); // the handler returns and drops the file's bytes
+        MeasurementFile::Loader loader(table);
+        const double both = secondsOf([&] {
+            FileBytes::readInPieces(
+                path, [&](std::string_view piece) { t.load += secondsOf([&] { loader.append(piece); }); });
+            t.load += secondsOf([&] { loader.finish(); });
         });
+        t.read = both - t.load;
+        t.announce = secondsOf([&] { model.tableChanged(); });
         t.paint = secondsOf([&] { paintNow(view); });
         return t;
     }
@@ -96,8 +100,8 @@ double timedCommand(const std::vector<std::string>& command)
 
 void reportOpenPhases(BenchReport& report, const OpenWindow::Phases& t)
 {
-    report.figure("  FileBytes::read", t.read * 1000, "ms");
-    report.figure("  MeasurementFile::load", t.load * 1000, "ms");
+    report.figure("  FileBytes::readInPieces, reading the pieces", t.read * 1000, "ms");
+    report.figure("  MeasurementFile::Loader, loading them", t.load * 1000, "ms");
     report.figure("  TableModel::tableChanged", t.announce * 1000, "ms");
     report.figure("  paint of the view", t.paint * 1000, "ms");
 }
@@ -121,20 +125,33 @@ void benchOpening(BenchReport& report, const QString& path)
     report.figure("open: read + load + tableChanged + paint (median of 3)", middle.total() * 1000, "ms");
     reportOpenPhases(report, middle);
     report.figure("baseline wc -l (median of 7)", wcSeconds * 1000, "ms");
-    report.atMost("opening vs wc -l", 30, middle.total() / wcSeconds, "x");
+    report.atMost("opening vs wc -l", 10, middle.total() / wcSeconds, "x");
 }
 
-// The child's three figures: RSS before opening, peak RSS, RSS after.
+// The child's figures in kilobytes: RSS before opening, then peak RSS and
+// RSS after the first opening and after the second; then the second
+// opening's milliseconds.
 void benchMemory(BenchReport& report, const QString& path, std::size_t fileSize)
 {
     std::istringstream figures(runAndCapture({selfExecutable(), "--open-child", path.toStdString()}));
-    long long before = 0, peak = 0, after = 0;
-    figures >> before >> peak >> after;
+    long long before = 0, peak = 0, after = 0, secondPeak = 0, secondAfter = 0;
+    double secondMilliseconds = 0;
+    figures >> before >> peak >> after >> secondPeak >> secondAfter >> secondMilliseconds;
+    const auto megabytes = [](long long kilobytes) { return double(kilobytes) * 1024 / 1e6; };
     const double peakBytes = double(peak - before) * 1024;
+    const double secondPeakBytes = double(secondPeak - before) * 1024;
     report.figure("RSS of a fresh process before opening", double(before) / 1024, "MB");
     report.figure("peak RSS added by opening (VmHWM - VmRSS before)", peakBytes / 1e6, "MB");
-    report.figure("RSS kept after opening", double(after - before) * 1024 / 1e6, "MB");
-    report.atMost("peak memory of opening vs file size", 2.5, peakBytes / double(fileSize), "x");
+    report.figure("RSS kept after opening", megabytes(after - before), "MB");
+    report.figure(
+        "opening the file again in the same window: peak RSS added (VmHWM - VmRSS before the first)",
+        secondPeakBytes / 1e6, "MB");
+    report.figure("  of it above the RSS with the first table", megabytes(secondPeak - after), "MB");
+    report.figure("  RSS kept after the second opening", megabytes(secondAfter - before), "MB");
+    report.figure("  the second opening took (once)", secondMilliseconds, "ms");
+    report.atMost("peak memory of opening vs file size", 1.4, peakBytes / double(fileSize), "x");
+    report.atMost("peak memory of opening a second file of the same size vs file size", 1.4,
+                  secondPeakBytes / double(fileSize), "x");
 }
 
 struct SavePhases {
@@ -226,19 +243,29 @@ void benchSaving(BenchReport& report, const QString& path, const QTemporaryDir& 
     report.atMost("saving vs cp", 3, middle.total() / median(runs.cp), "x");
 }
 
-// Runs in a fresh process: the peak is that of the opening alone.
-int openChild(const QString& path)
+// Resets VmHWM to the current RSS where the kernel allows it.
+void resetPeakMemory()
 {
-    OpenWindow window;
-    // Resets VmHWM to the current RSS where the kernel allows it.
     std::FILE* clearRefs = std::fopen("/proc/self/clear_refs", "w");
     if (clearRefs) {
         std::fputs("5", clearRefs);
         std::fclose(clearRefs);
     }
+}
+
+// Runs in a fresh process: the peak is that of the opening alone. The same
+// file is then opened again over the table, as a second file of its size.
+int openChild(const QString& path)
+{
+    OpenWindow window;
+    resetPeakMemory();
     const long long before = processStatusKilobytes("VmRSS");
     window.open(path);
-    std::printf("%lld %lld %lld\n", before, processStatusKilobytes("VmHWM"), processStatusKilobytes("VmRSS"));
+    const long long peak = processStatusKilobytes("VmHWM");
+    const long long after = processStatusKilobytes("VmRSS");
+    const double seconds = window.open(path).total();
+    std::printf("%lld %lld %lld %lld %lld %f\n", before, peak, after, processStatusKilobytes("VmHWM"),
+                processStatusKilobytes("VmRSS"), seconds * 1000);
     return 0;
 }
 

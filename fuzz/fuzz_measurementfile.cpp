@@ -2,7 +2,7 @@
 // that already holds a file. Field k of line i goes to cell (k, i), cells no
 // field reaches keep their texts, the row count is the number of lines, and
 // what is then saved opens again to the same table when no cell holds ';'
-// or begins with '"'.
+// or begins with '"'. Bytes handed on in pieces open to the same table.
 #include "fuzzcheck.h"
 #include "tablesnapshot.h"
 #include "textlines.h"
@@ -134,6 +134,19 @@ void checkSaveAndOpen(const MeasurementTable& table)
     FUZZ_CHECK(MeasurementFile::serialize(reopened) == saved);
 }
 
+// The same bytes handed on in pieces of pieceSize give the same table.
+void checkOpenedInPieces(const MeasurementTable& whole, std::string_view bytes, std::size_t pieceSize)
+{
+    MeasurementTable table;
+    MeasurementFile::Loader loader(table);
+    for (std::size_t pos = 0; pos < bytes.size(); pos += pieceSize)
+        loader.append(bytes.substr(pos, pieceSize));
+    FUZZ_CHECK(loader.finish() == (long long)textLines(bytes).size());
+    FUZZ_CHECK(table.rowCount() == whole.rowCount() && table.storedRowSlots() == whole.storedRowSlots());
+    for (int row = 0; row < int(whole.storedRowSlots()); ++row)
+        FUZZ_CHECK(table.row(row) == whole.row(row));
+}
+
 } // namespace
 
 // The first byte says where the rest is cut in two: the first part is opened
@@ -148,6 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MeasurementTable fresh;
     open(fresh, bytes);
     checkSaveAndOpen(fresh);
+    checkOpenedInPieces(fresh, bytes, 1 + data[0] % 16);
 
     MeasurementTable table;
     open(table, bytes.substr(0, cut));

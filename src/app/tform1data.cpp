@@ -99,8 +99,19 @@ void TForm1::openTableFile(const QString& fileName)
 {
     const BusyCursor busy;
     applyChosenFileFolder(fileName);
-    const FileBytes::Contents bytes = FileBytes::read(fileName);
-    m_reader.tableOpened(MeasurementFile::load(m_table, bytes));
+    MeasurementFile::Loader loader(m_table);
+    try {
+        FileBytes::readInPieces(fileName, [&loader](std::string_view piece) { loader.append(piece); });
+    } catch (...) {
+        // Lines already read have replaced the table's rows: the table
+        // shows them, and the error box says the file was not read whole.
+        if (loader.finishComplete() > 0) {
+            m_reader.tableOpened(loader.lines());
+            refreshTable();
+        }
+        throw;
+    }
+    m_reader.tableOpened(loader.finish());
     refreshTable();
 }
 

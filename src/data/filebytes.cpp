@@ -109,6 +109,29 @@ QString writeToPipe(int fd, std::string_view bytes)
     return reason;
 }
 
+struct ClosedAtEnd {
+    int fd;
+    ~ClosedAtEnd() { ::close(fd); }
+};
+
+constexpr std::size_t kReadFailed = std::size_t(-1);
+
+// Reads until the buffer is full or the file ends; kReadFailed on an error.
+std::size_t fillPiece(int fd, std::uint8_t* buffer, std::size_t size)
+{
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t got = ::read(fd, buffer + filled, size - filled);
+        if (got == 0)
+            break;
+        if (got > 0)
+            filled += std::size_t(got);
+        else if (errno != EINTR)
+            return kReadFailed;
+    }
+    return filled;
+}
+
 } // namespace
 
 void Contents::reserve(std::size_t capacity)
@@ -153,6 +176,32 @@ Contents read(const QString& path, std::size_t largest)
         contents.m_size += std::size_t(got);
     }
     return contents;
+}
+
+void readInPieces(const QString& path, const std::function<void(std::string_view)>& take)
+{
+    readInPieces(path, machineMemoryBudget(), take);
+}
+
+void readInPieces(const QString& path, std::size_t largest, const std::function<void(std::string_view)>& take,
+                  std::size_t pieceSize)
+{
+    const QString what = QStringLiteral("Soubor nelze otevřít");
+    const ClosedAtEnd fd{openRegularFile(what, path, largest)};
+    const PopulatedMemory::Bytes piece = PopulatedMemory::allocate(pieceSize);
+    std::size_t total = 0;
+    for (;;) {
+        const std::size_t got = fillPiece(fd.fd, piece.get(), pieceSize);
+        if (got == kReadFailed)
+            throwFileError(what, path, qt_error_string(errno));
+        if (got == 0)
+            return;
+        // The file may have grown since it was measured.
+        total += got;
+        if (total > largest)
+            throwFileError(what, path, tooLarge(total, largest));
+        take(std::string_view(reinterpret_cast<const char*>(piece.get()), got));
+    }
 }
 
 Writer::Writer(const QString& path) : m_path(path)

@@ -3,6 +3,7 @@
 #include "data/populatedmemory.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +36,15 @@ class Contents
 // device or a pipe, is refused without waiting for it.
 Contents read(const QString& path);
 Contents read(const QString& path, std::size_t largest);
+
+// The bytes of the same files read() reads, handed to take in pieces of
+// kPieceSize (the last may be shorter) from one buffer that is reused, so
+// that a large file is never held whole. A read that fails after some pieces
+// were taken throws as well.
+inline constexpr std::size_t kPieceSize = std::size_t(4) << 20;
+void readInPieces(const QString& path, const std::function<void(std::string_view)>& take);
+void readInPieces(const QString& path, std::size_t largest, const std::function<void(std::string_view)>& take,
+                  std::size_t pieceSize = kPieceSize);
 
 // Writes a file in pieces. The file of that name is replaced only by
 // commit(), once everything is written: a write that fails, or a writer

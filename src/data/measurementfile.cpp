@@ -206,6 +206,43 @@ std::size_t skipLineBreak(std::string_view bytes, std::size_t pos)
     return pos + 1;
 }
 
+// Stores the lines of bytes into rows firstRow.. and returns how many there
+// were; text after the last break is one more line.
+long long loadLines(MeasurementTable& table, long long firstRow, std::string_view bytes)
+{
+    LineFields fields(bytes);
+    long long lines = 0;
+    for (std::size_t pos = 0; pos < bytes.size(); ++lines) {
+        const auto row = static_cast<int>(firstRow + lines);
+        pos = skipLineBreak(bytes, loadLine(table, row, bytes, pos, fields));
+    }
+    return lines;
+}
+
+std::size_t firstBreakIn(std::string_view bytes)
+{
+    if (bytes.empty())
+        return std::string_view::npos;
+    const auto* lf = static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
+    const std::size_t end = lf ? std::size_t(lf - bytes.data()) : bytes.size();
+    const auto* cr = static_cast<const char*>(std::memchr(bytes.data(), '\r', end));
+    if (cr)
+        return std::size_t(cr - bytes.data());
+    return lf ? end : std::string_view::npos;
+}
+
+std::size_t lastBreakIn(std::string_view bytes)
+{
+    if (bytes.empty())
+        return std::string_view::npos;
+    const auto* lf = static_cast<const char*>(::memrchr(bytes.data(), '\n', bytes.size()));
+    const std::size_t after = lf ? std::size_t(lf - bytes.data()) + 1 : 0;
+    const auto* cr = static_cast<const char*>(::memrchr(bytes.data() + after, '\r', bytes.size() - after));
+    if (cr)
+        return std::size_t(cr - bytes.data());
+    return lf ? after - 1 : std::string_view::npos;
+}
+
 constexpr std::size_t kWideCopy = 16;
 
 // Writes each cell followed by ';'. Where both the row and the line have
@@ -292,14 +329,101 @@ std::string serialize(const MeasurementTable& table)
 
 long long load(MeasurementTable& table, std::string_view fileBytes)
 {
-    LineFields fields(fileBytes);
-    long long lines = 0;
-    for (std::size_t pos = 0; pos < fileBytes.size(); ++lines) {
-        const auto row = static_cast<int>(lines);
-        pos = skipLineBreak(fileBytes, loadLine(table, row, fileBytes, pos, fields));
+    Loader loader(table);
+    loader.append(fileBytes, true);
+    return loader.finish();
+}
+
+void Loader::append(std::string_view piece, bool last)
+{
+    if (piece.empty()) {
+        if (last)
+            finishCarry();
+        return;
     }
-    table.setRowCount(lines);
-    return lines;
+    if (std::exchange(m_afterCr, false) && piece.front() == '\n')
+        piece.remove_prefix(1);
+    piece = completeCarry(piece, last);
+    const std::size_t lastBreak = lastBreakIn(piece);
+    const std::size_t tail = lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
+    m_lines += loadLines(m_table, m_lines, piece.substr(0, tail));
+    if (!last && tail > 0 && tail == piece.size() && piece[lastBreak] == '\r')
+        m_afterCr = true;
+    if (last && m_carrySize == 0)
+        m_lines += loadLines(m_table, m_lines, piece.substr(tail));
+    else
+        carry(piece.substr(tail));
+    if (last)
+        finishCarry();
+}
+
+void Loader::carry(std::string_view text)
+{
+    if (text.empty())
+        return;
+    if (m_carrySize + text.size() > m_carryCapacity) {
+        const std::size_t capacity =
+            std::max({m_carrySize + text.size(), 2 * m_carryCapacity, std::size_t(256)});
+        PopulatedMemory::Bytes bigger = PopulatedMemory::allocate(capacity);
+        if (m_carrySize > 0)
+            std::memcpy(bigger.get(), m_carry.get(), m_carrySize);
+        m_carry = std::move(bigger);
+        m_carryCapacity = capacity;
+    }
+    std::memcpy(m_carry.get() + m_carrySize, text.data(), text.size());
+    m_carrySize += text.size();
+}
+
+// A carried line ends at the piece's first break, if it has one.
+std::string_view Loader::completeCarry(std::string_view piece, bool last)
+{
+    if (m_carrySize == 0)
+        return piece;
+    const std::size_t lineEnd = firstBreakIn(piece);
+    if (lineEnd == std::string_view::npos) {
+        carry(piece);
+        return {};
+    }
+    carry(piece.substr(0, lineEnd));
+    finishCarry();
+    return skipBreak(piece.substr(lineEnd), last);
+}
+
+// A CR that ends the piece may be the first half of a CR LF.
+std::string_view Loader::skipBreak(std::string_view piece, bool last)
+{
+    if (piece.front() == '\r') {
+        if (piece.size() == 1) {
+            m_afterCr = !last;
+            return {};
+        }
+        if (piece[1] == '\n')
+            return piece.substr(2);
+    }
+    return piece.substr(1);
+}
+
+void Loader::finishCarry()
+{
+    if (m_carrySize == 0)
+        return;
+    m_lines += loadLines(m_table, m_lines, {reinterpret_cast<const char*>(m_carry.get()), m_carrySize});
+    m_carrySize = 0;
+}
+
+long long Loader::finish()
+{
+    finishCarry();
+    m_table.setRowCount(m_lines);
+    return m_lines;
+}
+
+long long Loader::finishComplete()
+{
+    m_carrySize = 0;
+    if (m_lines > 0)
+        m_table.setRowCount(m_lines);
+    return m_lines;
 }
 
 } // namespace MeasurementFile

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/populatedmemory.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -33,5 +35,39 @@ std::size_t writeLine(const MeasurementTable& table, int row, char* out, std::si
 // inside belonging to it. Cells that no field reaches keep their texts. The
 // row count becomes the number of lines (at least 1), which is returned.
 long long load(MeasurementTable& table, std::string_view fileBytes);
+
+// Loads a file handed on in pieces of any size into the table as load()
+// loads it whole: a line may end in a later piece, and so may the LF of a
+// CR LF. Each complete line is stored as soon as its break arrives.
+class Loader
+{
+  public:
+    explicit Loader(MeasurementTable& table) : m_table(table) {}
+
+    // With last, the text after the piece's last break is the last line.
+    void append(std::string_view piece, bool last = false);
+    // Stores the unfinished line, if any, and sets the row count; returns
+    // the number of lines.
+    long long finish();
+    // For a file that could not be read to its end: the row count becomes
+    // the complete lines stored so far, if any; an unfinished line is
+    // dropped. Returns the number of those lines.
+    long long finishComplete();
+    long long lines() const { return m_lines; }
+
+  private:
+    std::string_view completeCarry(std::string_view piece, bool last);
+    std::string_view skipBreak(std::string_view piece, bool last);
+    void finishCarry();
+    void carry(std::string_view text);
+
+    MeasurementTable& m_table;
+    // The unfinished line, in memory that grows as a file's bytes do.
+    PopulatedMemory::Bytes m_carry;
+    std::size_t m_carrySize = 0;
+    std::size_t m_carryCapacity = 0;
+    long long m_lines = 0;
+    bool m_afterCr = false;
+};
 
 } // namespace MeasurementFile

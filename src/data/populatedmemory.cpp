@@ -28,7 +28,7 @@ void Release::operator()(std::uint8_t* bytes) const
 
 Bytes allocate(std::size_t size)
 {
-    return Bytes(new std::uint8_t[size], Release{size});
+    return Bytes(new std::uint8_t[size](), Release{size});
 }
 
 void populate(void*, std::size_t) {}

@@ -20,7 +20,7 @@ struct Release {
 
 using Bytes = std::unique_ptr<std::uint8_t[], Release>;
 
-// Throws std::bad_alloc when there is no memory.
+// The bytes start as zeros. Throws std::bad_alloc when there is no memory.
 Bytes allocate(std::size_t size);
 
 // Maps the pages of memory taken elsewhere (a large string or vector about to

@@ -21,25 +21,20 @@ RowStore::RowStore(RowStore&& other) noexcept
     *this = std::move(other);
 }
 
-// The source is left empty: its free pointer must not point into blocks it no longer owns.
+// The source is left empty: its block pointers must not point into blocks it no longer owns.
 RowStore& RowStore::operator=(RowStore&& other) noexcept
 {
     if (this == &other)
         return *this;
     m_rows = std::exchange(other.m_rows, {});
+    m_spare = std::exchange(other.m_spare, {});
     m_blocks = std::exchange(other.m_blocks, {});
-    m_free = std::exchange(other.m_free, nullptr);
-    m_room = std::exchange(other.m_room, 0);
+    m_filling = std::exchange(other.m_filling, nullptr);
+    m_lastReleased = std::exchange(other.m_lastReleased, nullptr);
     m_liveBytes = std::exchange(other.m_liveBytes, 0);
     m_wastedBytes = std::exchange(other.m_wastedBytes, 0);
     m_arenaBytes = std::exchange(other.m_arenaBytes, 0);
     return *this;
-}
-
-void RowStore::reserveSlots(std::size_t count)
-{
-    if (count > m_rows.size())
-        m_rows.resize(count, nullptr);
 }
 
 void RowStore::store(std::size_t row, PackedRow::Cells cells)
@@ -69,23 +64,41 @@ void RowStore::clear(std::size_t row)
 
 std::uint8_t* RowStore::allocate(std::size_t size)
 {
+    Block* block = m_filling;
     if (size > kLargeRow) {
-        m_blocks.push_back(PopulatedMemory::allocate(size));
-        m_arenaBytes += size;
-        return m_blocks.back().get();
-    }
-    if (size > m_room) {
+        block = &addBlock(size);
+    } else if (!block || size > block->size - block->used) {
         // Blocks grow with the table, so a small table holds little memory.
         const std::size_t blockSize = std::max(size, std::clamp(m_arenaBytes, kFirstBlockSize, kBlockSize));
-        m_blocks.push_back(PopulatedMemory::allocate(blockSize));
-        m_arenaBytes += blockSize;
-        m_free = m_blocks.back().get();
-        m_room = blockSize;
+        Block* previous = std::exchange(m_filling, &addBlock(blockSize));
+        if (previous)
+            dropIfUnused(*previous);
+        block = m_filling;
     }
-    std::uint8_t* row = m_free;
-    m_free += size;
-    m_room -= size;
+    std::uint8_t* row = block->bytes.get() + block->used;
+    block->used += size;
+    block->live += size;
     return row;
+}
+
+RowStore::Block& RowStore::addBlock(std::size_t size)
+{
+    PopulatedMemory::Bytes bytes =
+        size == kBlockSize && m_spare ? std::move(m_spare) : PopulatedMemory::allocate(size);
+    const std::uint8_t* start = bytes.get();
+    m_arenaBytes += size;
+    return m_blocks.emplace(start, Block{std::move(bytes), size}).first->second;
+}
+
+// Rows are mostly released in the order they were stored, so the block of
+// the last release is tried first.
+RowStore::Block& RowStore::blockOf(const std::uint8_t* row)
+{
+    if (m_lastReleased && m_lastReleased->holds(row))
+        return *m_lastReleased;
+    auto after = m_blocks.upper_bound(row);
+    m_lastReleased = &std::prev(after)->second;
+    return *m_lastReleased;
 }
 
 void RowStore::release(std::uint8_t* row)
@@ -95,21 +108,41 @@ void RowStore::release(std::uint8_t* row)
     const std::size_t size = PackedRow::sizeOf(row);
     m_liveBytes -= size;
     m_wastedBytes += size;
+    Block& block = blockOf(row);
+    block.live -= size;
+    dropIfUnused(block);
+}
+
+// The block being filled stays until the next one takes its place.
+void RowStore::dropIfUnused(Block& block)
+{
+    if (block.live > 0 || &block == m_filling)
+        return;
+    m_wastedBytes -= block.used;
+    m_arenaBytes -= block.size;
+    if (m_lastReleased == &block)
+        m_lastReleased = nullptr;
+    const std::uint8_t* start = block.bytes.get();
+    if (block.size == kBlockSize && !m_spare)
+        m_spare = std::move(block.bytes);
+    m_blocks.erase(start);
 }
 
 void RowStore::compactIfWasteful()
 {
     if (m_wastedBytes < kMinWasteToCompact || m_wastedBytes < m_liveBytes)
         return;
-    RowStore fresh;
-    fresh.m_rows.resize(m_rows.size(), nullptr);
+    const Blocks old = std::exchange(m_blocks, {});
+    m_filling = nullptr;
+    m_lastReleased = nullptr;
+    m_wastedBytes = 0;
+    m_arenaBytes = 0;
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         if (!m_rows[r])
             continue;
         const std::size_t size = PackedRow::sizeOf(m_rows[r]);
-        fresh.m_rows[r] = fresh.allocate(size);
-        std::memcpy(fresh.m_rows[r], m_rows[r], size);
+        std::uint8_t* fresh = allocate(size);
+        std::memcpy(fresh, m_rows[r], size);
+        m_rows[r] = fresh;
     }
-    fresh.m_liveBytes = m_liveBytes;
-    *this = std::move(fresh);
 }

@@ -110,6 +110,53 @@ TEST(FileBytes, readRefusesWhatIsNoRegularFileOrTooLarge)
     EXPECT_TRUE(FileBytes::read(empty).view().empty());
 }
 
+std::vector<std::string> piecesOf(const QString& path, std::size_t largest, std::size_t pieceSize,
+                                  const std::function<void()>& afterEach = {})
+{
+    std::vector<std::string> taken;
+    FileBytes::readInPieces(
+        path, largest,
+        [&](std::string_view piece) {
+            taken.emplace_back(piece);
+            if (afterEach)
+                afterEach();
+        },
+        pieceSize);
+    return taken;
+}
+
+// The file comes in full pieces and a shorter last one, from the same
+// files read() takes; one that grows past the bound while it is read fails
+// after the pieces within it.
+TEST(FileBytes, readInPiecesHandsOnTheFileAndKeepsTheBound)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("file.csv"));
+    const std::string contents = joined(pieces());
+    FileBytes::write(file, contents);
+    const std::vector<std::string> taken = piecesOf(file, contents.size(), std::size_t(1) << 20);
+    ASSERT_EQ(taken.size(), 5u);
+    EXPECT_EQ(taken[0].size(), std::size_t(1) << 20);
+    EXPECT_TRUE(joined(taken) == contents);
+
+    EXPECT_TRUE(fails([&] { piecesOf(file, contents.size() - 1, 7); }, "je příliš velký"));
+    const QString pipe = dir.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    EXPECT_TRUE(fails([&] { piecesOf(pipe, 100, 7); }, "není běžný soubor"));
+
+    FileBytes::write(file, "0123456789");
+    QFile growing(file);
+    ASSERT_TRUE(growing.open(QIODevice::Append));
+    std::size_t handed = 0;
+    const auto grow = [&] {
+        growing.write("abcd");
+        growing.flush();
+        ++handed;
+    };
+    EXPECT_TRUE(fails([&] { piecesOf(file, 14, 4, grow); }, "je příliš velký"));
+    EXPECT_EQ(handed, 3u);
+}
+
 // Saving onto a FIFO: every byte reaches a reader that reads, past a full
 // pipe; with no reader, or one that reads nothing, the save fails.
 TEST(FileBytes, writeToAPipeReachesItsReaderOrFails)

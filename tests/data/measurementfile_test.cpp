@@ -192,6 +192,70 @@ TEST(MeasurementFile, longLinesLoadAsThePlainRulesRead)
     }
 }
 
+// Every row a load may reach: the lines and the rows of oldTable().
+std::vector<Row> rowsAfterLoad(const MeasurementTable& table, long long lines)
+{
+    std::vector<Row> rows;
+    for (int row = 0; row < std::max<int>(int(lines), 4); ++row)
+        rows.push_back(rowOf(table, row));
+    return rows;
+}
+
+std::string withEveryBreakAtEveryOffset()
+{
+    std::string bytes;
+    for (const char* line : {"a;b\r\n", "\"q;\"\"\";\r", "\n", "\r", "\r\n", "x;\"y\"\n", "\r\r\n\n"})
+        for (int shift = 0; shift < 8; ++shift)
+            bytes += std::string(std::size_t(shift), 'c') + line;
+    return bytes + "\"last";
+}
+
+// Pieces as small as one byte put every line end, quote and CR LF across a
+// piece boundary: the table is the one a load of the whole file gives.
+TEST(MeasurementFile, loadingInPiecesGivesTheTableOfTheWholeFile)
+{
+    std::vector<std::string> files = {
+        withEveryBreakAtEveryOffset(), "a;\r", "a;\r\n", "\r\n\r", "\n\r\n", "ab"};
+    for (const LoadCase& c : kLoadCases)
+        files.emplace_back(c.bytes);
+    for (const std::string& bytes : files) {
+        MeasurementTable whole = oldTable();
+        const long long lines = MeasurementFile::load(whole, bytes);
+        for (std::size_t pieceSize = 1; pieceSize <= 7; ++pieceSize) {
+            MeasurementTable table = oldTable();
+            MeasurementFile::Loader loader(table);
+            for (std::size_t pos = 0; pos < bytes.size(); pos += pieceSize)
+                loader.append(std::string_view(bytes).substr(pos, pieceSize));
+            ASSERT_EQ(loader.finish(), lines)
+                << testing::PrintToString(bytes) << " in pieces of " << pieceSize;
+            EXPECT_EQ(table.rowCount(), whole.rowCount());
+            EXPECT_EQ(rowsAfterLoad(table, lines), rowsAfterLoad(whole, lines))
+                << testing::PrintToString(bytes) << " in pieces of " << pieceSize;
+        }
+    }
+}
+
+// A file that cannot be read to its end: the lines read whole are shown, the
+// line cut short is not, and a table no line reached keeps its row count.
+TEST(MeasurementFile, aLoadCutShortKeepsTheCompleteLines)
+{
+    MeasurementTable table = oldTable();
+    table.setRowCount(4);
+    MeasurementFile::Loader untouched(table);
+    untouched.append("a;b");
+    EXPECT_EQ(untouched.finishComplete(), 0);
+    EXPECT_EQ(table.rowCount(), 4);
+    EXPECT_EQ(rowOf(table, 0), kOld);
+
+    MeasurementFile::Loader loader(table);
+    loader.append("x;\r\ny;\r");
+    loader.append("\nz;");
+    EXPECT_EQ(loader.finishComplete(), 2);
+    EXPECT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(rowOf(table, 1), oldWith({"y"}));
+    EXPECT_EQ(rowOf(table, 2), kOld);
+}
+
 TEST(MeasurementFile, startUpTableSavesHeaderLineAndElevenSeparators)
 {
     MeasurementTable table;

@@ -1,5 +1,7 @@
 #include "data/measurementtable.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -127,6 +129,33 @@ TEST(MeasurementTable, rewritingRowsReclaimsTheirSpaceAndKeepsEveryText)
     EXPECT_EQ(table.cell(0, 1), "value 198 of row 1");
     // Live rows are about 250 KB; without reclaiming, 200 rounds would hold tens of MB.
     EXPECT_LT(table.arenaBytes(), std::size_t(16) << 20);
+}
+
+// Rows replaced one after the other, as by a file opened over a table of
+// the same size, forwards and then backwards: the old rows' memory is given
+// back as the new rows are stored, so the table never holds much more than
+// one table. More rows than one chunk of row pointers holds.
+TEST(MeasurementTable, rowsReplacedOneByOneGiveBackTheOldRowsAsTheyGo)
+{
+    constexpr int kRows = 300'000;
+    const std::string padding(40, 'p');
+    MeasurementTable table;
+    for (int row = 0; row < kRows; ++row)
+        table.setCell(1, row, "first " + std::to_string(row) + padding);
+    const std::size_t oneTable = table.arenaBytes();
+    std::size_t most = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kRows; ++i) {
+            const int row = round == 0 ? i : kRows - 1 - i;
+            table.setCell(1, row, "round " + std::to_string(round) + " " + std::to_string(row) + padding);
+            most = std::max(most, table.arenaBytes());
+        }
+    }
+    // A few blocks of 2 MiB past one table; holding both would be twice it.
+    EXPECT_LE(most, oneTable + (std::size_t(8) << 20));
+    EXPECT_EQ(table.storedRowSlots(), std::size_t(kRows));
+    for (int row = 0; row < kRows; ++row)
+        ASSERT_EQ(table.cell(1, row), "round 1 " + std::to_string(row) + padding) << "row " << row;
 }
 
 TEST(MeasurementTable, aMovedTableTakesItsRowsAndLeavesAnEmptyOne)
