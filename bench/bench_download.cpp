@@ -117,16 +117,19 @@ int main(int argc, char** argv)
     const QString file = dir.filePath(QStringLiteral("download.csv"));
     FileBytes::write(file, bytes);
     BenchForm opener;
+    // Opened the way the window opens a file (in pieces, then the view told).
     const double opening = secondsOf([&] {
-        MeasurementFile::load(opener.form().table(), FileBytes::read(file));
-        opener.tableModel().tableChanged();
+        opener.form().openFileFromDesktop(file);
         opener.form().Grid1->repaint();
     });
+    if (opener.form().table().rowCount() != g_rows + 1)
+        report.note("the opened file has " + std::to_string(opener.form().table().rowCount()) + " rows");
     report.figure("opening the same rows from a file", opening, "s");
 
     // What the status log alone costs: the same lines into a log of its own,
     // a read event's worth (about 64 KB) at a time, as the download hands them.
     StatusLog log;
+    log.pageOutTo(dir.filePath(QStringLiteral("log")));
     log.resize(585, 481);
     log.show();
     const LogStore& lines = w.Memo1->store();

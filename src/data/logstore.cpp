@@ -46,25 +46,43 @@ void LogStore::pageOutTo(std::string directory)
     m_pageOut = std::make_unique<PageOutFile>(std::move(directory));
 }
 
-// Only whole blocks and chunks go: a short log never makes a file.
-void LogStore::pageOut(PopulatedMemory::Bytes& bytes, std::size_t size)
+// Only whole blocks and chunks go: a short log never makes a file. Returns
+// the memory the bytes were in, for the next block or chunk to reuse rather
+// than map (and have cleared) afresh; empty when they stay.
+PopulatedMemory::Bytes LogStore::pageOut(PopulatedMemory::Bytes& bytes, std::size_t size)
 {
     if (!m_pageOut)
-        return;
-    if (PopulatedMemory::Bytes mapped = m_pageOut->pageOut(bytes.get(), size))
-        bytes = std::move(mapped);
+        return {};
+    PopulatedMemory::Bytes mapped = m_pageOut->pageOut(bytes.get(), size);
+    if (mapped)
+        std::swap(bytes, mapped);
+    return mapped;
 }
+
+namespace
+{
+
+PopulatedMemory::Bytes reusedOrNew(PopulatedMemory::Bytes spare, std::size_t capacity)
+{
+    if (spare && spare.get_deleter().size >= capacity)
+        return spare;
+    return PopulatedMemory::allocate(capacity);
+}
+
+} // namespace
 
 LogStore::Block& LogStore::blockWithRoom(std::size_t size)
 {
     if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < size) {
+        PopulatedMemory::Bytes spare;
         if (!m_blocks.empty() && m_blocks.back().capacity >= kBlockSize) {
-            pageOut(m_blocks.back().bytes, m_blocks.back().used);
+            spare = pageOut(m_blocks.back().bytes, m_blocks.back().used);
             m_blocks.back().capacity = m_blocks.back().used;
         }
         // A log of a few lines holds little memory; a download's log fills megabytes.
         const std::size_t capacity = std::max(m_byteCount < kBlockSize ? kFirstBlockSize : kBlockSize, size);
-        m_blocks.push_back(Block{PopulatedMemory::allocate(capacity), capacity, 0, m_lineCount, m_byteCount});
+        m_blocks.push_back(
+            Block{reusedOrNew(std::move(spare), capacity), capacity, 0, m_lineCount, m_byteCount});
     }
     return m_blocks.back();
 }
@@ -73,9 +91,10 @@ void LogStore::pushEnd(std::uint32_t end)
 {
     constexpr std::size_t kChunkBytes = kEndsPerChunk * sizeof(std::uint32_t);
     if ((m_lineCount >> kEndsPerChunkShift) == m_endChunks.size()) {
+        PopulatedMemory::Bytes spare;
         if (!m_endChunks.empty())
-            pageOut(m_endChunks.back(), kChunkBytes);
-        m_endChunks.push_back(PopulatedMemory::allocate(kChunkBytes));
+            spare = pageOut(m_endChunks.back(), kChunkBytes);
+        m_endChunks.push_back(reusedOrNew(std::move(spare), kChunkBytes));
     }
     auto* ends = reinterpret_cast<std::uint32_t*>(m_endChunks.back().get());
     ends[m_lineCount & (kEndsPerChunk - 1)] = end;

@@ -48,7 +48,7 @@ class LogStore
     // Room for size bytes in the last block, opening a new one when needed.
     Block& blockWithRoom(std::size_t size);
     void pushEnd(std::uint32_t end);
-    void pageOut(PopulatedMemory::Bytes& bytes, std::size_t size);
+    PopulatedMemory::Bytes pageOut(PopulatedMemory::Bytes& bytes, std::size_t size);
     std::uint32_t endOf(std::size_t line) const;
     const Block& blockOf(std::size_t line) const;
 
