@@ -10,6 +10,7 @@
 #include "data/tablemodel.h"
 #include "link/clientsocket.h"
 #include "processmemory.h"
+#include "stallmeter.h"
 #include "timing.h"
 
 #include <QApplication>
@@ -19,40 +20,12 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace
 {
 
 // Rows of the download: --rows N.
 int g_rows = 1'000'000;
-
-// The longest the event loop went without running a 5 ms timer.
-class StallMeter
-{
-  public:
-    StallMeter()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_timer.start(5);
-    }
-    qint64 stop()
-    {
-        m_timer.stop();
-        return m_longest;
-    }
-
-  private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 
 } // namespace
 
@@ -87,8 +60,7 @@ int main(int argc, char** argv)
     });
 
     const long long rssBefore = processStatusKilobytes("VmRSS");
-    StallMeter stalls;
-    stalls.start();
+    const StallMeter stalls(5);
     clock.start();
     const double download = secondsOf([&] {
         w.btn_receive->click();
@@ -96,7 +68,7 @@ int main(int argc, char** argv)
         w.Memo1->flush();
         w.Grid1->repaint();
     });
-    const qint64 longestStall = stalls.stop();
+    const qint64 longestStall = stalls.longestMs();
     const long long peakKb = processStatusKilobytes("VmHWM") - rssBefore;
 
     const std::string bytes = MeasurementFile::serialize(w.table());
