@@ -87,7 +87,9 @@ LogStore::Block& LogStore::blockWithRoom(std::size_t size)
     return m_blocks.back();
 }
 
-void LogStore::pushEnd(std::uint32_t end)
+// The chunk that line m_lineCount's end goes in, opened when that line
+// begins a chunk.
+std::uint32_t* LogStore::endsWithRoom()
 {
     constexpr std::size_t kChunkBytes = kEndsPerChunk * sizeof(std::uint32_t);
     if ((m_lineCount >> kEndsPerChunkShift) == m_endChunks.size()) {
@@ -96,9 +98,21 @@ void LogStore::pushEnd(std::uint32_t end)
             spare = pageOut(m_endChunks.back(), kChunkBytes);
         m_endChunks.push_back(reusedOrNew(std::move(spare), kChunkBytes));
     }
-    auto* ends = reinterpret_cast<std::uint32_t*>(m_endChunks.back().get());
-    ends[m_lineCount & (kEndsPerChunk - 1)] = end;
-    ++m_lineCount;
+    return reinterpret_cast<std::uint32_t*>(m_endChunks.back().get());
+}
+
+// Ends relative to the block's first free byte, a chunk's worth at a time.
+void LogStore::pushEnds(std::size_t base, std::span<const std::size_t> ends)
+{
+    while (!ends.empty()) {
+        std::uint32_t* chunk = endsWithRoom();
+        const std::size_t at = m_lineCount & (kEndsPerChunk - 1);
+        const std::size_t count = std::min(kEndsPerChunk - at, ends.size());
+        for (std::size_t i = 0; i < count; ++i)
+            chunk[at + i] = std::uint32_t(base + ends[i]);
+        m_lineCount += count;
+        ends = ends.subspan(count);
+    }
 }
 
 void LogStore::append(std::string_view text)
@@ -115,8 +129,7 @@ void LogStore::appendBlock(std::string_view text, std::span<const std::size_t> e
     Block& block = blockWithRoom(used);
     if (used > 0)
         std::memcpy(block.bytes.get() + block.used, text.data(), used);
-    for (std::size_t end : ends)
-        pushEnd(std::uint32_t(block.used + end));
+    pushEnds(block.used, ends);
     block.used += used;
     m_byteCount += used;
 }

@@ -47,7 +47,8 @@ class LogStore
 
     // Room for size bytes in the last block, opening a new one when needed.
     Block& blockWithRoom(std::size_t size);
-    void pushEnd(std::uint32_t end);
+    std::uint32_t* endsWithRoom();
+    void pushEnds(std::size_t base, std::span<const std::size_t> ends);
     PopulatedMemory::Bytes pageOut(PopulatedMemory::Bytes& bytes, std::size_t size);
     std::uint32_t endOf(std::size_t line) const;
     const Block& blockOf(std::size_t line) const;
