@@ -48,12 +48,8 @@ void pack(Cells cells, std::uint8_t* out)
 
 std::size_t sizeOf(const std::uint8_t* row)
 {
-    // The usual row, every length one byte: a table that is replaced row by
-    // row asks this of every old row.
-    std::uint64_t head, tail;
-    std::memcpy(&head, row, 8);
-    std::memcpy(&tail, row + 3, 8);
-    if (((head | tail) & 0x8080808080808080u) == 0) {
+    // A table that is replaced row by row asks this of every old row.
+    if (lengthsAreOneByteEach(row)) {
         std::size_t size = kCells;
         for (std::size_t c = 0; c < kCells; ++c)
             size += row[c];

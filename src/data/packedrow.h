@@ -37,16 +37,22 @@ inline std::size_t decodeLengths(const std::uint8_t* row, Lengths& lengths, std:
     return pos;
 }
 
-// The same, checking first for the usual row: cells under 128 bytes, each
-// length one byte. Kept apart from decodeLengths, which storing a row inlines.
-inline std::size_t decodeShortLengths(const std::uint8_t* row, Lengths& lengths, std::size_t& cellBytes)
+// The usual row: cells under 128 bytes, each length one byte.
+inline bool lengthsAreOneByteEach(const std::uint8_t* row)
 {
     // A row always holds at least the 11 bytes read here.
     static_assert(kCells == 11);
     std::uint64_t head, tail;
     std::memcpy(&head, row, 8);
     std::memcpy(&tail, row + 3, 8);
-    if (((head | tail) & 0x8080808080808080u) != 0)
+    return ((head | tail) & 0x8080808080808080u) == 0;
+}
+
+// decodeLengths, checking first for the usual row. Kept apart from
+// decodeLengths, which storing a row inlines.
+inline std::size_t decodeShortLengths(const std::uint8_t* row, Lengths& lengths, std::size_t& cellBytes)
+{
+    if (!lengthsAreOneByteEach(row))
         return decodeLengths(row, lengths, cellBytes);
     cellBytes = 0;
     for (std::size_t c = 0; c < lengths.size(); ++c) {
@@ -60,11 +66,7 @@ inline std::size_t decodeShortLengths(const std::uint8_t* row, Lengths& lengths,
 // length one byte) without decoding the other lengths' varints.
 inline std::string_view cell(const std::uint8_t* row, std::size_t column)
 {
-    static_assert(kCells == 11);
-    std::uint64_t head, tail;
-    std::memcpy(&head, row, 8);
-    std::memcpy(&tail, row + 3, 8);
-    if (((head | tail) & 0x8080808080808080u) != 0) {
+    if (!lengthsAreOneByteEach(row)) {
         Lengths lengths;
         std::size_t cellBytes;
         std::size_t offset = decodeLengths(row, lengths, cellBytes);
