@@ -100,7 +100,6 @@ int main(int argc, char** argv)
     g_rows = rowsArgument(argc, argv, g_rows);
     BenchReport report("download");
     QProcess emulator;
-    emulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const int port = startEmulator(emulator, g_rows);
 
     BenchForm bench;

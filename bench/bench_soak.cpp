@@ -41,7 +41,6 @@ int main(int argc, char** argv)
     const int rows = rowsArgument(argc, argv, 100'000);
     BenchReport report("bench_soak");
     QProcess emulator;
-    emulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const int port = startEmulator(emulator, rows);
 
     BenchForm bench;

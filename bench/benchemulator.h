@@ -7,9 +7,11 @@
 #include <stdexcept>
 
 // The module emulator of the build (KESTROVA_EMULATOR) on 127.0.0.1 with a
-// port the system picks, logging `rows` readings; returns the port.
+// port the system picks, logging `rows` readings; returns the port. Its
+// messages go to the benchmark's standard error.
 inline int startEmulator(QProcess& emulator, int rows)
 {
+    emulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     emulator.start(QStringLiteral(KESTROVA_EMULATOR),
                    {"--listen", "127.0.0.1", "--port", "0", "--rows", QString::number(rows)});
     if (!emulator.waitForReadyRead(10000))
