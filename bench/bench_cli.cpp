@@ -8,24 +8,22 @@
 #include "benchreport.h"
 #include "childprocess.h"
 #include "emulatorprocess.h"
+#include "rawstream.h"
 #include "timing.h"
 
 #include "data/measurementfile.h"
 #include "data/measurementtable.h"
 #include "link/streamreader.h"
 
-#include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -41,32 +39,15 @@ constexpr int kRuns = 3;
 // The raw receiver, run as a child of this benchmark: bench_cli --raw PORT FILE SYNC.
 int rawReceive(uint16_t port, const char* file, bool sync)
 {
-    const int socketFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        return 3;
     const int out = ::open(file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const char request = char(0xE0);
-    if (out < 0 || ::send(socketFd, &request, 1, 0) != 1)
+    if (out < 0)
         return 5;
-    static char buffer[65536];
-    char last[2] = {0, 0};
-    for (;;) {
-        const ssize_t got = ::recv(socketFd, buffer, sizeof buffer, 0);
-        if (got <= 0)
-            return 4;
-        if (::write(out, buffer, std::size_t(got)) != got)
-            return 5;
-        if (got >= 2)
-            std::memcpy(last, buffer + got - 2, 2);
-        else
-            last[0] = last[1], last[1] = buffer[0];
-        if (last[0] == '\n' && last[1] == '\n')
-            break;
-    }
+    const long long received =
+        receiveRawStream(port, RawWait::InRead, [out](const char* bytes, std::size_t size) {
+            return ::write(out, bytes, size) == ssize_t(size);
+        });
+    if (received < 0)
+        return 4;
     if (sync && ::fsync(out) != 0)
         return 5;
     return ::close(out) == 0 ? 0 : 5;

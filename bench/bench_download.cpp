@@ -10,6 +10,7 @@
 #include "data/tablemodel.h"
 #include "link/clientsocket.h"
 #include "processmemory.h"
+#include "rawstream.h"
 #include "stallmeter.h"
 #include "timing.h"
 
@@ -197,6 +198,24 @@ int main(int argc, char** argv)
     }
     const double logging = median(loggings);
     report.figure("the status log's share (median)", logging, "s");
+
+    // The floor under the download: the same stream taken from the socket by
+    // a loop that only waits for it and receives it, as the window's read
+    // events do, with the window disconnected. The window's one thread does
+    // this and logs every row, as well as all that an opening does.
+    w.btn_connect->click();
+    std::vector<double> receives;
+    for (int run = 0; run < kRuns; ++run)
+        receives.push_back(secondsOf([&] {
+            if (receiveRawStream(std::uint16_t(port), RawWait::InPoll,
+                                 [](const char*, std::size_t) { return true; }) < 0)
+                report.note("the raw receive failed");
+        }));
+    const double receive = median(receives);
+    report.note("raw receives of the same stream: " + runsText(receives));
+    report.figure("raw receive (median)", receive, "s");
+    report.figure("(opening + raw receive + status log) / opening: the least the ratio can be on one thread",
+                  (opening + receive + logging) / opening, "x");
 
     report.figure("select all and copy the log", selectAndCopy, "s");
     report.figure("characters copied", double(copied) / 1e6, "M");
