@@ -15,6 +15,10 @@ namespace
 constexpr std::array<const char*, 6> kKindNames = {"above",   "below", "cumulative",
                                                    "silence", "fault", "clock"};
 constexpr std::array<const char*, 2> kLevelNames = {"warning", "alarm"};
+// As the window and the reports say them to a person.
+constexpr std::array<const char*, 6> kKindTexts = {"nad mezí",   "pod mezí",      "souhrnně mimo mez",
+                                                   "bez odečtů", "porucha čidla", "odchylka hodin"};
+constexpr std::array<const char*, 2> kLevelTexts = {"VAROVÁNÍ", "ALARM"};
 
 struct Unit {
     char letter;
@@ -43,6 +47,16 @@ const char* kindName(Kind kind)
 const char* levelName(Level level)
 {
     return kLevelNames[std::size_t(level)];
+}
+
+const char* kindText(Kind kind)
+{
+    return kKindTexts[std::size_t(kind)];
+}
+
+const char* levelText(Level level)
+{
+    return kLevelTexts[std::size_t(level)];
 }
 
 std::optional<Kind> kindNamed(std::string_view name)

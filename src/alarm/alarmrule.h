@@ -53,6 +53,9 @@ struct Rule {
 
 const char* kindName(Kind kind);
 const char* levelName(Level level);
+// In Czech, as the window and the reports show them: "nad mezí", "ALARM".
+const char* kindText(Kind kind);
+const char* levelText(Level level);
 std::optional<Kind> kindNamed(std::string_view name);
 std::optional<Level> levelNamed(std::string_view name);
 

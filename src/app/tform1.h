@@ -65,6 +65,8 @@ FormEnvironment defaultFormEnvironment();
 
 // The main window: every control under its own name, one slot per handler.
 // Handlers read controls, call into the core, write controls and log.
+class AlarmsDialog;
+
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -98,6 +100,11 @@ class TForm1 : public QMainWindow
     QAction* openFromArchiveAction;
     QAction* saveToArchiveAction;
     QAction* reportAction;
+    QAction* alarmsAction;
+    // "Alarmy", made when first opened.
+    AlarmsDialog* alarmsDialog = nullptr;
+    // Reads the archive's alarms and tells those new since the last look.
+    void lookForNewAlarms();
     // Pages
     QTabWidget* PageControl1;
     QWidget* TabSheetGrid;
@@ -201,6 +208,8 @@ class TForm1 : public QMainWindow
   private:
     void buildMenu();
     void buildArchiveItems();
+    void buildAlarmItems();
+    void showAlarms();
     void buildDataPage();
     void buildGraphPage();
     void buildStatusPage();
@@ -249,6 +258,9 @@ class TForm1 : public QMainWindow
     StreamReader m_reader{m_table};
     TableModel* m_tableModel = nullptr;
     QTimer m_tableRefreshTimer;
+    QTimer m_alarmLookTimer;
+    // The newest alarm the window has told of; none before its first look.
+    std::optional<long long> m_alarmsSeenUpTo;
     // The address as the edit showed it at start, and the file's bytes for it.
     ProgramSettings m_startAddress;
     bool m_destroyed = false;

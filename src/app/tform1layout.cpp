@@ -129,6 +129,7 @@ void TForm1::buildMenu()
     addAction(closeWindow);
     connect(closeWindow, &QAction::triggered, this, &QWidget::close);
     buildArchiveItems();
+    buildAlarmItems();
     Monosti1 = MainMenu1->addMenu(QStringLiteral("Možnosti"));
     Monosti1->setObjectName(QStringLiteral("Monosti1"));
     Nastavenprogramu1 = Monosti1->addAction(QStringLiteral("Nastavení programu"));

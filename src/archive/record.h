@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alarm/alarmrule.h"
+#include "alarm/noticeplan.h"
 #include "archive/readingtime.h"
 #include "link/settingsrecord.h"
 
@@ -151,6 +152,10 @@ struct ModuleSummary {
     std::optional<ReadingTime::Seconds> first;
     std::optional<ReadingTime::Seconds> last;
     std::optional<ImportEntry> lastImport;
+    // When a watch last ended a cycle of the module (host time, UTC,
+    // "YYYY-MM-DDTHH:MM:SSZ") and how it went.
+    std::optional<std::string> lastWatchAt;
+    std::string lastWatchOutcome;
 };
 
 // A stored hour of readings that cannot be read: its module, its hour as
@@ -215,7 +220,35 @@ struct AlarmEvent {
     std::optional<double> extreme;
     // Raised by readings older than the rule's evaluation had reached.
     bool historic = false;
+    // Raised in a pause of the module's alarms.
+    bool paused = false;
+    // When it was recorded: the host's time, UTC, "YYYY-MM-DDTHH:MM:SSZ".
+    std::string raisedAt;
     std::optional<AlarmAcknowledgement> acknowledgement;
+};
+
+// A notice of an alarm that a watch delivered.
+struct AlarmNoticeEntry {
+    long long eventId = 0;
+    std::string channel;
+    Alarm::Notice notice = Alarm::Notice::Raised;
+    // The host's time, UTC, "YYYY-MM-DDTHH:MM:SSZ".
+    std::string sentAt;
+};
+
+// A time in which the module's alarms are recorded as paused, on its clock, both ends included.
+struct AlarmPause {
+    long long id = 0;
+    ReadingTime::Seconds from = 0;
+    ReadingTime::Seconds to = 0;
+    std::string setAt;
+    std::string reason;
+};
+
+// The alarms one evaluation raised and those it cleared (ids).
+struct AlarmChanges {
+    std::vector<long long> raised;
+    std::vector<long long> cleared;
 };
 
 enum class Acknowledging { Done, NoSuchAlarm, AlreadyAcknowledged };
@@ -270,6 +303,21 @@ class Record
     virtual std::vector<AlarmEvent> alarmEvents(const std::string& module = {}) = 0;
     virtual Acknowledging acknowledgeAlarm(long long id, const std::string& by,
                                            const std::string& comment) = 0;
+    // What only time passing shows, which no reading brings: no reading for
+    // too long (silence) and the module's clock drifting (clock, when the
+    // difference from the computer's was read just now). `now` is on the
+    // module's clock. Nothing for a module not in the record.
+    virtual AlarmChanges checkAlarmTime(const std::string& module, ReadingTime::Seconds now,
+                                        std::optional<long long> clockDifferenceSeconds) = 0;
+    virtual void recordAlarmNotice(long long eventId, const std::string& channel, Alarm::Notice notice) = 0;
+    // The notices sent of the module's alarms, oldest first.
+    virtual std::vector<AlarmNoticeEntry> alarmNotices(const std::string& module) = 0;
+    // The module must be in the record.
+    virtual void pauseAlarms(const std::string& module, ReadingTime::Seconds from, ReadingTime::Seconds to,
+                             const std::string& reason) = 0;
+    virtual std::vector<AlarmPause> alarmPauses(const std::string& module) = 0;
+    // A watch ended a cycle of the module (nothing for a module not in the record).
+    virtual void recordWatchCycle(const std::string& module, const std::string& outcome) = 0;
 };
 
 // Collects measurement file lines and hands them to a LineSink in pieces of

@@ -214,7 +214,9 @@ std::vector<AlarmEvent> events(SqliteDb& db, std::optional<long long> moduleId)
     SqliteStatement select(
         db, "SELECT e.id, m.name, e.rule, e.kind, e.level, e.sensor, e.threshold, e.start, "
             "e.raised, e.cleared, e.extreme, e.historic, a.acknowledged_by, a.acknowledged_at, "
-            "a.comment FROM alarm_events e JOIN modules m ON m.id = e.module_id "
+            "a.comment, e.raised_at, EXISTS(SELECT 1 FROM alarm_pauses p WHERE p.module_id = "
+            "e.module_id AND e.raised BETWEEN p.from_time AND p.to_time) "
+            "FROM alarm_events e JOIN modules m ON m.id = e.module_id "
             "LEFT JOIN alarm_acks a ON a.event_id = e.id "
             "WHERE ?1 IS NULL OR e.module_id = ?1 ORDER BY e.id");
     select.bind(1, moduleId);
@@ -236,6 +238,8 @@ std::vector<AlarmEvent> events(SqliteDb& db, std::optional<long long> moduleId)
         event.historic = select.integer(11) != 0;
         if (!select.isNull(12))
             event.acknowledgement = AlarmAcknowledgement{select.text(12), select.text(13), select.text(14)};
+        event.raisedAt = select.text(15);
+        event.paused = select.integer(16) != 0;
         out.push_back(event);
     }
     return out;
@@ -319,6 +323,31 @@ void evaluate(SqliteDb& db, long long moduleId, const std::vector<KeyedRule>& ru
     });
     for (std::size_t i = 0; i < evaluators.size(); ++i)
         storeState(db, moduleId, rules[i].key, evaluators[i].state());
+}
+
+AlarmChanges checkTime(SqliteDb& db, long long moduleId, const std::vector<KeyedRule>& rules,
+                       ReadingTime::Seconds now, std::optional<long long> clockDifferenceSeconds)
+{
+    EventWriter writer(db, moduleId);
+    MergeCounts counts;
+    std::vector<Alarm::Change> changes;
+    for (const KeyedRule& keyed : rules) {
+        const Alarm::Kind kind = keyed.rule.kind;
+        if (kind != Alarm::Kind::Silence && !(kind == Alarm::Kind::Clock && clockDifferenceSeconds))
+            continue;
+        Alarm::RuleEvaluator evaluator(keyed.rule,
+                                       storedState(db, moduleId, keyed.key).value_or(RuleState{}));
+        changes.clear();
+        if (kind == Alarm::Kind::Silence)
+            evaluator.checkSilence(now, changes);
+        else
+            evaluator.checkClock(now, *clockDifferenceSeconds, changes);
+        for (const Alarm::Change& change : changes)
+            writer.write(keyed, change, counts);
+        if (!changes.empty())
+            storeState(db, moduleId, keyed.key, evaluator.state());
+    }
+    return {counts.raisedAlarms, counts.clearedAlarms};
 }
 
 } // namespace Archive::SqliteAlarms

@@ -37,4 +37,16 @@ std::vector<KeyedRule> keyedRules(const std::vector<AlarmRuleEntry>& own,
 void evaluate(SqliteDb& db, long long moduleId, const std::vector<KeyedRule>& rules,
               ReadingTime::Seconds firstAdded, int intervalSeconds, MergeCounts& counts);
 
+// Silence against the time now and clock against the difference just read
+// (see Record::checkAlarmTime), inside the caller's transaction.
+AlarmChanges checkTime(SqliteDb& db, long long moduleId, const std::vector<KeyedRule>& rules,
+                       ReadingTime::Seconds now, std::optional<long long> clockDifferenceSeconds);
+
+void recordNotice(SqliteDb& db, long long eventId, const std::string& channel, Alarm::Notice notice);
+std::vector<AlarmNoticeEntry> notices(SqliteDb& db, long long moduleId);
+void pause(SqliteDb& db, long long moduleId, ReadingTime::Seconds from, ReadingTime::Seconds to,
+           const std::string& reason);
+std::vector<AlarmPause> pauses(SqliteDb& db, long long moduleId);
+void recordWatchCycle(SqliteDb& db, long long moduleId, const std::string& outcome);
+
 } // namespace Archive::SqliteAlarms

@@ -196,6 +196,11 @@ std::vector<ModuleSummary> SqliteRecord::modules()
         if (!all.isNull(4))
             summary.last = all.integer(4);
         summary.lastImport = lastImport(all.integer(0));
+        SqliteStatement watch(m_db, "SELECT at, outcome FROM watch_cycles WHERE module_id = ?");
+        if (watch.bind(1, all.integer(0)).step()) {
+            summary.lastWatchAt = watch.text(0);
+            summary.lastWatchOutcome = watch.text(1);
+        }
         out.push_back(std::move(summary));
     }
     return out;
@@ -339,53 +344,6 @@ std::vector<SettingsWrite> SqliteRecord::settingsWrites(const std::string& modul
                        all.text(0)});
     }
     return out;
-}
-
-std::vector<AlarmRuleEntry> SqliteRecord::alarmRules(const std::string& module)
-{
-    const std::optional<long long> id = moduleId(module);
-    return id ? SqliteAlarms::rules(m_db, *id) : std::vector<AlarmRuleEntry>{};
-}
-
-long long SqliteRecord::addAlarmRule(const std::string& module, const Alarm::Rule& rule,
-                                     const std::string& reason)
-{
-    m_db.exec("BEGIN IMMEDIATE");
-    try {
-        const std::optional<long long> id = moduleId(module);
-        if (!id)
-            throw ArchiveError("the archive " + m_db.path() + " holds no module '" + module + "'.");
-        SqliteStatement last(m_db, "SELECT last FROM modules WHERE id = ?");
-        last.bind(1, *id).step();
-        const std::optional<ReadingTime::Seconds> lastReading =
-            last.isNull(0) ? std::nullopt : std::optional<ReadingTime::Seconds>(last.integer(0));
-        last.reset();
-        const long long ruleId = SqliteAlarms::addRule(m_db, *id, rule, reason, lastReading);
-        m_db.exec("COMMIT");
-        return ruleId;
-    } catch (...) {
-        m_db.tryExec("ROLLBACK");
-        throw;
-    }
-}
-
-bool SqliteRecord::removeAlarmRule(const std::string& module, long long id, const std::string& reason)
-{
-    const std::optional<long long> module_id = moduleId(module);
-    return module_id && SqliteAlarms::removeRule(m_db, *module_id, id, reason);
-}
-
-std::vector<AlarmEvent> SqliteRecord::alarmEvents(const std::string& module)
-{
-    if (module.empty())
-        return SqliteAlarms::events(m_db, std::nullopt);
-    const std::optional<long long> id = moduleId(module);
-    return id ? SqliteAlarms::events(m_db, *id) : std::vector<AlarmEvent>{};
-}
-
-Acknowledging SqliteRecord::acknowledgeAlarm(long long id, const std::string& by, const std::string& comment)
-{
-    return SqliteAlarms::acknowledge(m_db, id, by, comment);
 }
 
 } // namespace Archive

@@ -37,6 +37,14 @@ class SqliteRecord : public Record
     bool removeAlarmRule(const std::string& module, long long id, const std::string& reason) override;
     std::vector<AlarmEvent> alarmEvents(const std::string& module = {}) override;
     Acknowledging acknowledgeAlarm(long long id, const std::string& by, const std::string& comment) override;
+    AlarmChanges checkAlarmTime(const std::string& module, ReadingTime::Seconds now,
+                                std::optional<long long> clockDifferenceSeconds) override;
+    void recordAlarmNotice(long long eventId, const std::string& channel, Alarm::Notice notice) override;
+    std::vector<AlarmNoticeEntry> alarmNotices(const std::string& module) override;
+    void pauseAlarms(const std::string& module, ReadingTime::Seconds from, ReadingTime::Seconds to,
+                     const std::string& reason) override;
+    std::vector<AlarmPause> alarmPauses(const std::string& module) override;
+    void recordWatchCycle(const std::string& module, const std::string& outcome) override;
 
     SqliteDb& db() { return m_db; }
 

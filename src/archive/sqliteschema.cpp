@@ -145,6 +145,29 @@ CREATE TEMP TABLE alarm_acks(
     event_id INTEGER PRIMARY KEY, acknowledged_by TEXT NOT NULL, acknowledged_at TEXT NOT NULL,
     comment TEXT NOT NULL);
 )sql"},
+    {4, R"sql(
+-- Each notice a watch delivered of an alarm, by channel, so that a watch
+-- that restarts neither repeats nor loses one.
+CREATE TABLE alarm_notices(
+    event_id INTEGER NOT NULL REFERENCES alarm_events(id), channel TEXT NOT NULL, notice TEXT NOT NULL,
+    sent_at TEXT NOT NULL);
+CREATE INDEX alarm_notices_of_event ON alarm_notices(event_id);
+-- Times on the module's clock in which its alarms are recorded as paused (defrost, cleaning).
+CREATE TABLE alarm_pauses(
+    id INTEGER PRIMARY KEY, module_id INTEGER NOT NULL REFERENCES modules(id), from_time INTEGER NOT NULL,
+    to_time INTEGER NOT NULL, set_at TEXT NOT NULL, reason TEXT NOT NULL);
+-- When a watch last ended a cycle of the module, and how it went.
+CREATE TABLE watch_cycles(
+    module_id INTEGER PRIMARY KEY REFERENCES modules(id), at TEXT NOT NULL, outcome TEXT NOT NULL);
+)sql",
+     nullptr, R"sql(
+CREATE TEMP TABLE alarm_notices(
+    event_id INTEGER NOT NULL, channel TEXT NOT NULL, notice TEXT NOT NULL, sent_at TEXT NOT NULL);
+CREATE TEMP TABLE alarm_pauses(
+    id INTEGER PRIMARY KEY, module_id INTEGER NOT NULL, from_time INTEGER NOT NULL,
+    to_time INTEGER NOT NULL, set_at TEXT NOT NULL, reason TEXT NOT NULL);
+CREATE TEMP TABLE watch_cycles(module_id INTEGER PRIMARY KEY, at TEXT NOT NULL, outcome TEXT NOT NULL);
+)sql"},
 };
 static_assert(kUpgrades[std::size(kUpgrades) - 1].version == kVersion);
 

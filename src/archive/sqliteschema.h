@@ -11,7 +11,7 @@
 namespace SqliteSchema
 {
 
-inline constexpr int kVersion = 3;
+inline constexpr int kVersion = 4;
 // "KSTV" in the file header, so that an archive is told from other databases.
 inline constexpr std::int32_t kApplicationId = 0x4B535456;
 

@@ -1,6 +1,6 @@
 #include "cli/alarmmail.h"
 
-#include "cli/alarmscommand.h"
+#include "cli/alarmtext.h"
 #include "data/json.h"
 
 #include <openssl/evp.h>

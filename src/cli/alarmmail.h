@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alarm/noticeplan.h"
 #include "archive/record.h"
 
 #include <string>
@@ -10,7 +11,7 @@
 // line, the body; UTF-8 throughout, headers that are not ASCII as RFC 2047
 // encoded words.
 
-enum class AlarmNotice { Raised, Cleared, Reminder, Escalation };
+using AlarmNotice = Alarm::Notice;
 
 // "[Kestrova] ALARM fridge T1 above 8 °C since 2026-12-13 02:10", before encoding.
 std::string alarmSubject(const Archive::AlarmEvent& event, AlarmNotice notice);

@@ -1,13 +1,15 @@
 #include "cli/alarmscommand.h"
 
 #include "archive/alarmdefaults.h"
-#include "cli/alarmmail.h"
+#include "cli/alarmtext.h"
 #include "cli/archiveaccess.h"
 #include "cli/clierror.h"
 #include "cli/commandline.h"
-#include "cli/delivery.h"
+#include "cli/notifier.h"
 #include "cli/textfield.h"
+#include "cli/watchline.h"
 #include "data/json.h"
+#include "report/archivereport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,7 +34,9 @@ const char* const kUsage =
     "       kestrova-cli alarms list [--module NAME] [--active | --unacknowledged] [--archive FILE] "
     "[--json]\n"
     "       kestrova-cli alarms ack ID --by NAME --comment TEXT [--archive FILE]\n"
+    "       kestrova-cli alarms pause --module NAME --for DURATION --reason TEXT [--archive FILE]\n"
     "       kestrova-cli alarms test --module NAME [--mail ADDRESS]... [--command PATH] [--sendmail PATH]\n"
+    "                  [--escalate-after DURATION --escalate-mail ADDRESS...]... | --config FILE\n"
     "\n"
     "Every merge (archive, import) judges the readings it adds by the module's rules\n"
     "and records the alarms they raise. Without rules of its own a module has\n"
@@ -48,14 +52,14 @@ const char* const kUsage =
     "  PRESET     who-fridge, vaccine-fridge, freezer, room (see the README)\n"
     "  RULE       the number alarms rules shows\n"
     "  ID         the number alarms list shows\n"
-    "  test       sends a test message through each channel named: an e-mail to every\n"
-    "             --mail ADDRESS through sendmail (--sendmail, default /usr/sbin/sendmail,\n"
-    "             run as sendmail -t -oi), and a JSON object on the standard input of\n"
-    "             --command PATH; a channel that fails is said and the exit is 3\n";
-
-// How long sendmail or a person's command may take before it is killed.
-constexpr std::chrono::seconds kDeliveryTimeout{30};
-
+    "  pause      records the alarms raised in the coming DURATION (defrost, cleaning,\n"
+    "             maintenance) as paused: listed, never notified\n"
+    "  test       sends a test message through each channel a watch with the same\n"
+    "             flags would use: an e-mail to every --mail ADDRESS and to each\n"
+    "             escalation list through sendmail (--sendmail, default\n"
+    "             /usr/sbin/sendmail, run as sendmail -t -oi), and a JSON object on the\n"
+    "             standard input of --command PATH; a channel that fails is said and\n"
+    "             the exit is 3\n";
 [[noreturn]] void wrongUsage(const std::string& what)
 {
     throw CliError(ExitUsage, what + "\nTry 'kestrova-cli alarms --help'.");
@@ -70,7 +74,6 @@ struct AlarmsLine {
     bool inclusive = false;
     bool active = false;
     bool unacknowledged = false;
-    std::vector<std::string> mails;
 
     std::optional<std::string> option(const std::string& name) const
     {
@@ -87,28 +90,20 @@ struct AlarmsLine {
 };
 
 const std::vector<std::string> kValueOptions = {
-    "--module", "--archive", "--sensor",     "--above",      "--below",   "--for",
-    "--level",  "--reason",  "--hysteresis", "--cumulative", "--within",  "--silence",
-    "--fault",  "--by",      "--comment",    "--command",    "--sendmail"};
+    "--module",     "--archive",    "--sensor", "--above",   "--below", "--for", "--level",  "--reason",
+    "--hysteresis", "--cumulative", "--within", "--silence", "--fault", "--by",  "--comment"};
 
 AlarmsLine parse(const std::vector<std::string>& arguments)
 {
     AlarmsLine line;
     if (arguments.size() < 3)
-        wrongUsage("alarms needs one of rules, set, preset, remove, list, ack, test.");
+        wrongUsage("alarms needs one of rules, set, preset, remove, list, ack, pause, test.");
     line.action = arguments[2];
     for (std::size_t i = 3; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        if (name == "--mail") {
-            if (equals != std::string::npos)
-                line.mails.push_back(argument.substr(equals + 1));
-            else if (i + 1 < arguments.size())
-                line.mails.push_back(arguments[++i]);
-            else
-                wrongUsage("--mail needs a value.");
-        } else if (std::find(kValueOptions.begin(), kValueOptions.end(), name) != kValueOptions.end()) {
+        if (std::find(kValueOptions.begin(), kValueOptions.end(), name) != kValueOptions.end()) {
             if (line.options.count(name))
                 wrongUsage(name + " is given twice.");
             if (equals != std::string::npos)
@@ -237,16 +232,6 @@ Alarm::Rule ruleOf(const AlarmsLine& line)
             wrongUsage("--hysteresis takes 0 to 100 degrees, not '" + *hysteresis + "'.");
     }
     return rule;
-}
-
-std::string temperature(double value)
-{
-    return Json::number(value) + " °C";
-}
-
-std::string sensorName(int sensor)
-{
-    return sensor == 0 ? "-" : "T" + std::to_string(sensor);
 }
 
 std::string ruleText(const Alarm::Rule& rule)
@@ -393,11 +378,6 @@ ExitCode removeRule(const AlarmsLine& line)
     return ExitSuccess;
 }
 
-std::string moduleTime(ReadingTime::Seconds time)
-{
-    return ReadingTime::iso(time);
-}
-
 std::string eventText(const Archive::AlarmEvent& event)
 {
     std::string out = std::to_string(event.id) + "\t" + textField(event.module) + "\t" +
@@ -412,6 +392,8 @@ std::string eventText(const Archive::AlarmEvent& event)
                textField(event.acknowledgement->comment);
     else
         out += "unacknowledged";
+    if (event.historic || event.paused)
+        out += event.historic ? "\thistoric" : "\tpaused";
     return out + "\n";
 }
 
@@ -433,7 +415,7 @@ ExitCode listEvents(const AlarmsLine& line)
     });
     std::string out = line.json ? "[" : "";
     for (const Archive::AlarmEvent& event : events)
-        out += line.json ? (out.size() > 1 ? ", " : "") + alarmEventJson(event) : eventText(event);
+        out += line.json ? (out.size() > 1 ? ", " : "") + Alarm::eventJson(event) : eventText(event);
     writeOut(line.json ? out + "]\n" : out);
     return ExitSuccess;
 }
@@ -463,65 +445,32 @@ ExitCode acknowledge(const AlarmsLine& line)
     return ExitSuccess;
 }
 
-ExitCode testChannels(const AlarmsLine& line)
+ExitCode pauseAlarms(const AlarmsLine& line)
 {
-    allowOnly(line, {"--module", "--command", "--sendmail"}, 0);
-    const std::string module = line.required("--module");
-    for (const std::string& address : line.mails)
-        if (!addressAcceptable(address))
-            wrongUsage("--mail takes one e-mail address without spaces or line breaks, not '" +
-                       textField(address) + "'.");
-    const std::optional<std::string> command = line.option("--command");
-    if (line.mails.empty() && !command)
-        wrongUsage("alarms test needs --mail ADDRESS or --command PATH.");
-    bool failed = false;
-    const auto say = [&failed](const std::string& channel, const Delivery& delivery) {
-        if (delivery.delivered) {
-            std::printf("%s: delivered\n", channel.c_str());
-        } else {
-            std::fprintf(stderr, "kestrova-cli: %s: not delivered (%s).\n", channel.c_str(),
-                         delivery.why.c_str());
-            failed = true;
-        }
-    };
-    if (!line.mails.empty()) {
-        const std::string sendmail = line.option("--sendmail").value_or("/usr/sbin/sendmail");
-        std::string channel = "mail to";
-        for (const std::string& address : line.mails)
-            channel += " " + address;
-        say(channel, deliver({sendmail, "-t", "-oi"}, testMail(module, line.mails), kDeliveryTimeout));
-    }
-    if (command)
-        say("command " + *command,
-            deliver({*command}, "{\"test\": true, \"module\": " + Json::string(module) + "}\n",
-                    kDeliveryTimeout));
-    std::fflush(stdout);
-    return failed ? ExitNoConnection : ExitSuccess;
+    allowOnly(line, {"--module", "--for", "--reason"}, 0);
+    line.required("--module");
+    const Alarm::Seconds length = durationOf("--for", line.required("--for"));
+    const std::string reason = reasonOf(line);
+    requireArchive(line.archive);
+    const std::unique_ptr<Archive::Record> record = openArchive(line.archive);
+    const std::string module = moduleName(line.archive, *record);
+    const ReadingTime::Seconds from = Report::hostClockNow() + Report::newestClockOffset(*record, module);
+    record->pauseAlarms(module, from, from + length, reason);
+    std::printf("%s: alarms paused from %s to %s\n", module.c_str(), moduleTime(from).c_str(),
+                moduleTime(from + length).c_str());
+    return ExitSuccess;
+}
+
+// Through the channels a watch with these flags would use, so that a new installation can be checked.
+ExitCode testChannels(const std::vector<std::string>& words)
+{
+    const WatchLine watch = parseWatchLine(words, false);
+    if (!watch.notify.any())
+        wrongUsage("alarms test needs --mail ADDRESS, --command PATH or --escalate-mail ADDRESS.");
+    return Notifier(watch.notify).test(watch.archive.module) ? ExitSuccess : ExitNoConnection;
 }
 
 } // namespace
-
-std::string alarmEventJson(const Archive::AlarmEvent& event)
-{
-    std::string out =
-        "{\"id\": " + std::to_string(event.id) + ", \"module\": " + Json::string(event.module) +
-        ", \"sensor\": " + (event.sensor ? Json::string(sensorName(event.sensor)) : "null") +
-        ", \"level\": " + Json::string(Alarm::levelName(event.level)) +
-        ", \"kind\": " + Json::string(Alarm::kindName(event.kind)) +
-        ", \"threshold\": " + (event.threshold ? Json::number(*event.threshold) : "null") +
-        ", \"start\": " + Json::string(moduleTime(event.start)) +
-        ", \"raised\": " + Json::string(moduleTime(event.raised)) +
-        ", \"cleared\": " + (event.cleared ? Json::string(moduleTime(*event.cleared)) : "null") +
-        ", \"extreme\": " + (event.extreme ? Json::number(*event.extreme) : "null") + ", \"acknowledged\": ";
-    if (event.acknowledgement)
-        out += "{\"by\": " + Json::string(event.acknowledgement->by) +
-               ", \"at\": " + Json::string(event.acknowledgement->at) +
-               ", \"comment\": " + Json::string(event.acknowledgement->comment) + "}";
-    else
-        out += "null";
-    return out + ", \"rule\": " + Json::string(event.rule) +
-           ", \"historic\": " + (event.historic ? "true" : "false") + "}";
-}
 
 const char* alarmsUsage()
 {
@@ -534,6 +483,8 @@ ExitCode runAlarms(const std::vector<std::string>& arguments)
         writeOut(kUsage);
         return ExitSuccess;
     }
+    if (arguments.size() >= 3 && arguments[2] == "test")
+        return testChannels({arguments.begin() + 3, arguments.end()});
     const AlarmsLine line = parse(arguments);
     if (line.action == "rules")
         return listRules(line);
@@ -547,37 +498,8 @@ ExitCode runAlarms(const std::vector<std::string>& arguments)
         return listEvents(line);
     if (line.action == "ack")
         return acknowledge(line);
-    if (line.action == "test")
-        return testChannels(line);
+    if (line.action == "pause")
+        return pauseAlarms(line);
     wrongUsage("alarms has no '" + line.action +
-               "'; it takes rules, set, preset, remove, list, ack or test.");
-}
-
-std::string alarmLine(const Archive::AlarmEvent& event, bool cleared)
-{
-    std::string line = std::string(event.level == Alarm::Level::Alarm ? "ALARM " : "WARNING ") +
-                       event.module + " " + (event.sensor ? sensorName(event.sensor) + " " : std::string()) +
-                       Alarm::kindName(event.kind);
-    if (event.threshold)
-        line += " " + temperature(*event.threshold);
-    line += " since " + moduleTime(event.start);
-    if (cleared && event.cleared)
-        line += ": back inside at " + moduleTime(*event.cleared);
-    return line;
-}
-
-void sayAlarms(Archive::Record& record, const std::string& module, const Archive::MergeCounts& counts)
-{
-    if (counts.raisedAlarms.empty() && counts.clearedAlarms.empty())
-        return;
-    for (const Archive::AlarmEvent& event : record.alarmEvents(module)) {
-        const auto has = [&event](const std::vector<long long>& ids) {
-            return std::find(ids.begin(), ids.end(), event.id) != ids.end();
-        };
-        if (has(counts.raisedAlarms))
-            std::fprintf(stderr, "kestrova-cli: %s (alarm %lld)\n", alarmLine(event, false).c_str(),
-                         event.id);
-        if (has(counts.clearedAlarms))
-            std::fprintf(stderr, "kestrova-cli: %s (alarm %lld)\n", alarmLine(event, true).c_str(), event.id);
-    }
+               "'; it takes rules, set, preset, remove, list, ack, pause or test.");
 }

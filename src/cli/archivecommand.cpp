@@ -1,6 +1,6 @@
 #include "cli/archivecommand.h"
 
-#include "cli/alarmscommand.h"
+#include "cli/alarmtext.h"
 #include "cli/archiveaccess.h"
 #include "cli/backgroundpieces.h"
 #include "cli/commandline.h"
@@ -155,15 +155,23 @@ ExitCode runArchive(const CommandLine& line)
     // Connected first: a module out of reach leaves even a new archive's file uncreated.
     ModuleSocket socket(line.address, line.port, timeoutOf(line));
     std::unique_ptr<Archive::Record> record = openArchive(line);
+    return archiveModule(socket, *record, line);
+}
+
+ExitCode archiveModule(ModuleSocket& socket, Archive::Record& record, const CommandLine& line,
+                       std::optional<long long>* clockOffset)
+{
     Archive::ImportSource source;
     source.module = line.module.empty() ? line.address : line.module;
     source.origin = line.address;
     try {
         source.settings = readSettings(socket);
         source.clockOffsetSeconds = clockSeconds(*source.settings) - clockSeconds(withClock({}, localNow()));
+        if (clockOffset)
+            *clockOffset = source.clockOffsetSeconds;
     } catch (const CliError&) {
         // A module that answers nothing leaves a trace: an empty import marked cut.
-        std::unique_ptr<Archive::Merge> merge = record->beginMerge(source);
+        const std::unique_ptr<Archive::Merge> merge = record.beginMerge(source);
         merge->markCut();
         commitOrFail(*merge, archivePath(line));
         throw;
@@ -171,9 +179,9 @@ ExitCode runArchive(const CommandLine& line)
     // The whole download first, then one short transaction.
     HeldLines held(machineMemoryBudget());
     const std::unique_ptr<Archive::Lookahead> lookahead =
-        record->lookAhead(source.module, [&held](std::string_view text) { held.appendLine(text); });
+        record.lookAhead(source.module, [&held](std::string_view text) { held.appendLine(text); });
     const Download received = download(socket, *lookahead);
-    std::unique_ptr<Archive::Merge> merge = record->beginMerge(source);
+    const std::unique_ptr<Archive::Merge> merge = record.beginMerge(source);
     merge->addPresent(lookahead->present());
     mergeHeld(held, *merge);
     if (received.stop || received.pastBudget)
@@ -182,7 +190,7 @@ ExitCode runArchive(const CommandLine& line)
     std::printf("%s: %s\n", source.module.c_str(), countsText(counts).c_str());
     std::fflush(stdout);
     const bool damaged = sayDamagedHours(source.module, counts, archivePath(line));
-    sayAlarms(*record, source.module, counts);
+    sayAlarms(record, source.module, counts);
     if (received.pastBudget)
         throw CliError(ExitOutOfMemory,
                        "the download passed the memory budget of " + std::to_string(held.budget() >> 20) +

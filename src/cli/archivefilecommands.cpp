@@ -2,7 +2,7 @@
 
 #include "archive/modulechoice.h"
 #include "archive/periodtable.h"
-#include "cli/alarmscommand.h"
+#include "cli/alarmtext.h"
 #include "cli/archiveaccess.h"
 #include "cli/commandline.h"
 #include "cli/moduleslisting.h"

@@ -10,6 +10,7 @@
 #include "cli/downloadcommand.h"
 #include "cli/reportcommand.h"
 #include "cli/settingscommand.h"
+#include "cli/watchcommand.h"
 #include "data/outputfile.h"
 #include "data/standarddescriptors.h"
 
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
         const std::vector<std::string> arguments(argv, argv + argc);
         if (arguments.size() >= 2 && arguments[1] == "alarms")
             return runAlarms(arguments);
+        if (arguments.size() >= 2 && arguments[1] == "watch")
+            return runWatch(arguments);
         return run(CommandLine::parse(arguments));
     } catch (const CliError& error) {
         std::fprintf(stderr, "kestrova-cli: %s\n", error.what());

@@ -44,6 +44,8 @@ std::string modulesText(const std::vector<Archive::ModuleSummary>& modules)
         if (m.lastImport)
             out += "\t" + m.lastImport->importedAt + "\t" + (m.lastImport->source.cut ? "cut" : "complete") +
                    " (" + countsText(m.lastImport->counts) + ")";
+        if (m.lastWatchAt)
+            out += "\twatched " + *m.lastWatchAt + " (" + textField(m.lastWatchOutcome) + ")";
         out += "\n";
     }
     return out;
@@ -55,7 +57,12 @@ std::string modulesJson(const std::vector<Archive::ModuleSummary>& modules)
     for (const Archive::ModuleSummary& m : modules) {
         out += (out.size() > 1 ? ", " : "") + std::string("{\"module\": ") + Json::string(m.module) +
                ", \"readings\": " + integer(m.readings) + ", \"first\": " + jsonTime(m.first) +
-               ", \"last\": " + jsonTime(m.last) + ", \"lastImport\": " + jsonImport(m.lastImport) + "}";
+               ", \"last\": " + jsonTime(m.last) + ", \"lastImport\": " + jsonImport(m.lastImport) +
+               ", \"lastWatch\": " +
+               (m.lastWatchAt ? "{\"at\": " + Json::string(*m.lastWatchAt) +
+                                    ", \"outcome\": " + Json::string(m.lastWatchOutcome) + "}"
+                              : std::string(Json::kNull)) +
+               "}";
     }
     return out + "]\n";
 }

@@ -1,5 +1,7 @@
 #include "report/archivereport.h"
 
+#include "report/reportalarms.h"
+
 #include <ctime>
 #include <limits>
 
@@ -21,7 +23,8 @@ bool sameSettings(const SettingsRecord& a, const SettingsRecord& b)
     return a.interval == b.interval && a.limits == b.limits;
 }
 
-// The newest import's clock difference: the module's clock less the host's.
+} // namespace
+
 long long newestClockOffset(Archive::Record& record, const std::string& module)
 {
     const std::vector<Archive::ImportEntry> entries = record.imports(module);
@@ -30,8 +33,6 @@ long long newestClockOffset(Archive::Record& record, const std::string& module)
             return *entry->source.clockOffsetSeconds;
     return 0;
 }
-
-} // namespace
 
 Seconds hostClockNow()
 {
@@ -79,6 +80,7 @@ ReportFigures reportFromArchive(Archive::Record& record, const std::string& modu
     });
     ReportFigures figures = accumulator.finish();
     figures.conflicts = (long long)record.conflicts(module, period).size();
+    figures.alarms = alarmsOfPeriod(record, module, period);
     return figures;
 }
 

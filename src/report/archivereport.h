@@ -14,6 +14,9 @@ namespace Report
 // (seconds since 2000-01-01 00:00:00, no time zone).
 Seconds hostClockNow();
 
+// The newest import's clock difference: the module's clock less the host's (0 when none read it).
+long long newestClockOffset(Archive::Record& record, const std::string& module);
+
 // The report of one module's period from the archive. Each reading is
 // judged by the settings in force at its time (Archive::settingsHistory);
 // where two known points differ with no write of Kestrova's between them,

@@ -39,6 +39,30 @@ void writeExcursionRows(const ReportFigures& figures, const ReportSink& out)
         });
 }
 
+// A person's text as one cell: quoted when it holds the separator, a quote or a line break.
+std::string csvText(const std::string& text)
+{
+    if (text.find_first_of(";\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+std::string alarmRow(const Archive::AlarmEvent& alarm)
+{
+    const auto optional = [](std::optional<double> value) { return value ? number(*value) : std::string(); };
+    const std::optional<Archive::AlarmAcknowledgement>& ack = alarm.acknowledgement;
+    return std::to_string(alarm.id) + ";" + Alarm::levelName(alarm.level) + ";" +
+           (alarm.sensor ? "T" + std::to_string(alarm.sensor) : std::string()) + ";" +
+           Alarm::kindName(alarm.kind) + ";" + optional(alarm.threshold) + ";" +
+           ReadingTime::iso(alarm.start) + ";" + ReadingTime::iso(alarm.raised) + ";" +
+           (alarm.cleared ? ReadingTime::iso(*alarm.cleared) : "") + ";" + optional(alarm.extreme) + ";" +
+           (ack ? csvText(ack->by) : "") + ";" + (ack ? ack->at : "") + ";" +
+           (ack ? csvText(ack->comment) : "") + "\n";
+}
+
 } // namespace
 
 void writeReportCsv(const ReportFigures& figures, const ReportSink& out)
@@ -54,6 +78,12 @@ void writeReportCsv(const ReportFigures& figures, const ReportSink& out)
         text += (gap.fromPeriodStart ? "" : ReadingTime::iso(gap.after)) + ";" +
                 (gap.toPeriodEnd ? "" : ReadingTime::iso(gap.before)) + ";" + std::to_string(gap.seconds) +
                 "\n";
+    if (figures.alarms) {
+        text += "\nalarm;level;sensor;kind;threshold;start;raised;cleared;extreme;acknowledged_by;"
+                "acknowledged_at;comment\n";
+        for (const Archive::AlarmEvent& alarm : *figures.alarms)
+            text += alarmRow(alarm);
+    }
     out(text);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/readingtime.h"
+#include "archive/record.h"
 #include "report/excursion.h"
 #include "report/excursionlist.h"
 
@@ -123,6 +124,9 @@ struct ReportFigures {
     // Readings of the period that came with other cells than the archived
     // ones and were kept aside (an archive's report only).
     std::optional<long long> conflicts;
+    // The module's alarms that were on at some time of the period, with
+    // their acknowledgements (an archive's report only).
+    std::optional<std::vector<Archive::AlarmEvent>> alarms;
 };
 
 // The one-line verdict of a sensor in Czech, as the window and the reports

@@ -1,5 +1,7 @@
 #include "report/reportjson.h"
 
+#include "alarm/alarmeventjson.h"
+
 #include "data/json.h"
 
 namespace Report
@@ -125,6 +127,12 @@ void writeReportJson(const ReportFigures& figures, const ReportSink& out)
     text += "], \"rows\": " + std::to_string(figures.rows);
     if (figures.conflicts)
         text += ", \"conflicts\": " + std::to_string(*figures.conflicts);
+    if (figures.alarms) {
+        text += ", \"alarms\": [";
+        for (std::size_t i = 0; i < figures.alarms->size(); ++i)
+            text += (i ? ", " : "") + Alarm::eventJson((*figures.alarms)[i]);
+        text += "]";
+    }
     text += ", \"interval_seconds\": " +
             (figures.intervalSeconds > 0 ? std::to_string(figures.intervalSeconds) : "null");
     out(text + ", \"interval_source\": " + sourceName(figures.intervalSource) + "}\n");

@@ -1,5 +1,7 @@
 #include "report/reporttext.h"
 
+#include "report/reportalarms.h"
+
 #include "report/reportnumbers.h"
 #include "report/textcolumns.h"
 
@@ -155,6 +157,17 @@ std::string gapsText(const ReportFigures& figures)
     return "Mezery v záznamu:" + (rows.empty() ? std::string(" žádné\n") : "\n" + rows);
 }
 
+std::string alarmsText(const std::vector<Archive::AlarmEvent>& alarms)
+{
+    TextColumns table;
+    for (const Archive::AlarmEvent& alarm : alarms)
+        table.addRow({"č. " + std::to_string(alarm.id), alarmWhat(alarm),
+                      tableTime(alarm.start) + " – " + (alarm.cleared ? tableTime(*alarm.cleared) : "trvá"),
+                      acknowledgementText(alarm)});
+    const std::string rows = table.text("  ");
+    return "Alarmy:" + (rows.empty() ? std::string(" žádné\n") : "\n" + rows);
+}
+
 } // namespace
 
 std::string tableTime(Seconds time)
@@ -176,6 +189,8 @@ void writeReportText(const ReportFigures& figures, const ReportSink& out)
     out(figuresTable(figures) + "\n");
     writeExcursions(figures, out);
     out("\n" + gapsText(figures));
+    if (figures.alarms)
+        out("\n" + alarmsText(*figures.alarms));
 }
 
 std::string reportText(const ReportFigures& figures)

@@ -1,6 +1,7 @@
 #include "reportpdf/reportpdfwriter.h"
 
 #include "data/filebytes.h"
+#include "report/reportalarms.h"
 #include "reportpdf/pageflow.h"
 #include "reportpdf/reportdata.h"
 #include "reportpdf/reporttable.h"
@@ -175,6 +176,29 @@ void gapsTable(PageFlow& flow, const std::vector<Report::Gap>& gaps)
     flow.advance(flow.mm(3));
 }
 
+// The alarms of the period as the archive holds them, each with who
+// acknowledged it and what they wrote.
+void alarmsTable(PageFlow& flow, const std::vector<Archive::AlarmEvent>& alarms)
+{
+    flow.heading(QStringLiteral("Alarmy"), 12, flow.mm(12));
+    ReportTable table{{{QStringLiteral("Č."), 0.06, true},
+                       {QStringLiteral("Alarm"), 0.24},
+                       {QStringLiteral("Od"), 0.17},
+                       {QStringLiteral("Do"), 0.17},
+                       {QStringLiteral("Potvrzení"), 0.36}},
+                      {}};
+    for (const Archive::AlarmEvent& alarm : alarms)
+        table.rows.push_back({QString::number(alarm.id), QString::fromStdString(Report::alarmWhat(alarm)),
+                              time(alarm.start),
+                              alarm.cleared ? time(*alarm.cleared) : QStringLiteral("trvá"),
+                              QString::fromStdString(Report::acknowledgementText(alarm))});
+    if (table.rows.empty())
+        flow.line(QStringLiteral("Žádné alarmy v období."), PageFlow::font(9), flow.mm(3));
+    else
+        table.draw(flow);
+    flow.advance(flow.mm(3));
+}
+
 void charts(PageFlow& flow, const ReportData& data, const std::vector<const Report::SensorFigures*>& sensors)
 {
     const double height = flow.mm(75);
@@ -214,6 +238,8 @@ QString writeReportPdf(const ReportData& data, const std::vector<int>& sensors, 
         figuresTable(flow, data.figures, shown);
     excursionsTable(flow, shown);
     gapsTable(flow, data.figures.gaps);
+    if (data.figures.alarms)
+        alarmsTable(flow, *data.figures.alarms);
     charts(flow, data, shown);
     flow.finish();
     painter.end();

@@ -146,4 +146,51 @@ TEST(Alarms, AnAcknowledgementIsKeptAsGiven)
     EXPECT_EQ(events[0].acknowledgement->at.size(), 20u);
 }
 
+// A pause (a defrost) marks the alarms raised in it; a notice sent is kept
+// with its alarm, across opening the archive again.
+TEST(Alarms, PausedAlarmsAndSentNoticesAreKept)
+{
+    ArchiveFolder folder;
+    {
+        auto record = Archive::openSqliteArchive(folder.file());
+        download(*record, minutes(6, 0, {"5.0"}));
+        const ReadingTime::Seconds six = *ReadingTime::fromCells("01.03.26", "06:00:00");
+        record->pauseAlarms("fridge", six + 60, six + 30 * 60, "defrost");
+        EXPECT_THROW(record->pauseAlarms("freezer", six, six + 60, "typo"), Archive::ArchiveError);
+        download(*record, minutes(6, 1, std::vector<const char*>(12, "9.0")));
+        download(*record, minutes(6, 40, std::vector<const char*>(12, "1.0")));
+        const std::vector<Archive::AlarmEvent> events = record->alarmEvents("fridge");
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_TRUE(events[0].paused);
+        EXPECT_FALSE(events[1].paused);
+        record->recordAlarmNotice(events[1].id, "mail", Alarm::Notice::Raised);
+    }
+    auto record = Archive::openSqliteArchive(folder.file());
+    const std::vector<Archive::AlarmNoticeEntry> sent = record->alarmNotices("fridge");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].channel, "mail");
+    EXPECT_EQ(sent[0].notice, Alarm::Notice::Raised);
+    EXPECT_TRUE(Alarm::utcSeconds(sent[0].sentAt).has_value()) << sent[0].sentAt;
+    EXPECT_EQ(record->alarmPauses("fridge").at(0).reason, "defrost");
+}
+
+// Silence is judged against the time now on the module's clock: nothing
+// while the last reading is recent, one alarm once it is too old, cleared by
+// the next reading that comes.
+TEST(Alarms, SilenceIsRaisedByTimeAndClearedByAReading)
+{
+    ArchiveFolder folder;
+    auto record = Archive::openSqliteArchive(folder.file());
+    download(*record, minutes(6, 0, {"5.0", "5.0"}));
+    const ReadingTime::Seconds last = *ReadingTime::fromCells("01.03.26", "06:01:00");
+    EXPECT_TRUE(record->checkAlarmTime("fridge", last + 3600, std::nullopt).raised.empty());
+    const Archive::AlarmChanges silent = record->checkAlarmTime("fridge", last + 3601, std::nullopt);
+    ASSERT_EQ(silent.raised.size(), 1u);
+    EXPECT_TRUE(record->checkAlarmTime("fridge", last + 7200, std::nullopt).raised.empty()) << "raised once";
+    EXPECT_TRUE(record->checkAlarmTime("nobody", last + 7200, std::nullopt).raised.empty());
+    const Archive::MergeCounts back = download(*record, minutes(8, 0, {"5.0"}));
+    EXPECT_EQ(back.clearedAlarms, silent.raised);
+    EXPECT_EQ(eventsOf(*record), std::vector<std::string>{"silence T0 06:01:00 07:01:01 08:00:00"});
+}
+
 } // namespace

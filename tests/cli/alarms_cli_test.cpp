@@ -68,7 +68,7 @@ TEST_F(AlarmsCli, AWarmSpellIsSaidListedAndAcknowledged)
         "\"threshold\": 8, \"start\": \"2026-12-13T02:02:00\", \"raised\": \"2026-12-13T02:12:00\", "
         "\"cleared\": \"2026-12-13T02:15:00\", \"extreme\": 9.5, \"acknowledged\": null, \"rule\": \"rule "
         "1\", "
-        "\"historic\": false}]\n");
+        "\"historic\": false, \"paused\": false}]\n");
     EXPECT_EQ(
         cli({"alarms", "ack", "1", "--by", "Jana Nováková", "--comment", "door left open; goods checked"})
             .exitCode,

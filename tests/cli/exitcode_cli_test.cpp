@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "--module"},
         ExitCase{"timeOutOfNoSeconds", {"archive", "--timeout", "0", "--archive", "@new.sqlite", "x"}, 2},
-        ExitCase{"alarmsWithoutAnAction", {"alarms"}, 2, "rules, set, preset, remove, list, ack, test"},
+        ExitCase{
+            "alarmsWithoutAnAction", {"alarms"}, 2, "rules, set, preset, remove, list, ack, pause, test"},
         ExitCase{"alarmThresholdBeyondWhatATemperatureCanBe",
                  {"alarms", "set", "--archive", "@one.sqlite", "--module", "north", "--sensor", "T1",
                   "--above", "1000.5", "--reason", "x"},

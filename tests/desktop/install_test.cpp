@@ -82,9 +82,21 @@ TEST_F(Installed, theTreeHoldsTheProgramItsDesktopFilesAndNoEmulator)
     const QStringList expected{
         QStringLiteral("usr/bin/kestrova"),
         QStringLiteral("usr/bin/kestrova-cli"),
+        QStringLiteral("usr/lib/systemd/system/kestrova-archive.service"),
+        QStringLiteral("usr/lib/systemd/system/kestrova-archive.timer"),
+        QStringLiteral("usr/lib/systemd/system/kestrova-download.service"),
+        QStringLiteral("usr/lib/systemd/system/kestrova-download.timer"),
+        QStringLiteral("usr/lib/systemd/system/kestrova-report.service"),
+        QStringLiteral("usr/lib/systemd/system/kestrova-report.timer"),
+        QStringLiteral("usr/lib/systemd/system/kestrova-set-clock.service"),
+        QStringLiteral("usr/lib/systemd/system/kestrova-set-clock.timer"),
+        QStringLiteral("usr/lib/systemd/system/kestrova-watch@.service"),
+        QStringLiteral("usr/lib/sysusers.d/kestrova.conf"),
         QStringLiteral("usr/share/applications/cz.kestrova.Kestrova.desktop"),
         QStringLiteral("usr/share/doc/kestrova/changelog.gz"),
         QStringLiteral("usr/share/doc/kestrova/copyright"),
+        QStringLiteral("usr/share/doc/kestrova/kestrova.default"),
+        QStringLiteral("usr/share/doc/kestrova/watch.conf.example"),
         QStringLiteral("usr/share/icons/hicolor/256x256/apps/cz.kestrova.Kestrova.png"),
         QStringLiteral("usr/share/icons/hicolor/48x48/apps/cz.kestrova.Kestrova.png"),
         QStringLiteral("usr/share/icons/hicolor/scalable/apps/cz.kestrova.Kestrova.svg"),
@@ -96,6 +108,33 @@ TEST_F(Installed, theTreeHoldsTheProgramItsDesktopFilesAndNoEmulator)
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("bin/kestrova"))).isExecutable());
     EXPECT_EQ(run(path(QStringLiteral("bin/kestrova")), {QStringLiteral("--version")}).output,
               QStringLiteral("Kestrova " KESTROVA_VERSION "\n"));
+}
+
+// The services call the installed programs and run as the package's user,
+// whose group may open the archive.
+TEST_F(Installed, theServicesRunTheInstalledProgramsAsTheKestrovaUser)
+{
+    const QDir units(path(QStringLiteral("lib/systemd/system")));
+    const QStringList services = units.entryList({QStringLiteral("*.service")});
+    ASSERT_EQ(services.size(), 5);
+    for (const QString& service : services) {
+        QFile file(units.filePath(service));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("/usr/bin/kestrova"))) << service.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("/usr/local"))) << service.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("DynamicUser"))) << service.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\nUser=kestrova\nGroup=kestrova\n")))
+            << service.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("@KESTROVA"))) << service.toStdString();
+    }
+    QFile watch(units.filePath(QStringLiteral("kestrova-watch@.service")));
+    ASSERT_TRUE(watch.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(watch.readAll());
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("ExecStart=/usr/bin/kestrova-cli watch --config /etc/kestrova/%i.conf\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Restart=on-failure\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("\nNoNewPrivileges="))) << "sendmail's setgid helper must run";
 }
 
 TEST_F(Installed, theDesktopEntryOpensCsvFilesWithTheInstalledIcon)

@@ -1,0 +1,50 @@
+#include "cli/alarmtext.h"
+
+#include "data/json.h"
+
+#include <algorithm>
+#include <cstdio>
+
+std::string temperature(double value)
+{
+    return Json::number(value) + " °C";
+}
+
+std::string sensorName(int sensor)
+{
+    return sensor == 0 ? "-" : "T" + std::to_string(sensor);
+}
+
+std::string moduleTime(ReadingTime::Seconds time)
+{
+    return ReadingTime::iso(time);
+}
+
+std::string alarmLine(const Archive::AlarmEvent& event, bool cleared)
+{
+    std::string line = std::string(event.level == Alarm::Level::Alarm ? "ALARM " : "WARNING ") +
+                       event.module + " " + (event.sensor ? sensorName(event.sensor) + " " : std::string()) +
+                       Alarm::kindName(event.kind);
+    if (event.threshold)
+        line += " " + temperature(*event.threshold);
+    line += " since " + moduleTime(event.start);
+    if (cleared && event.cleared)
+        line += ": back inside at " + moduleTime(*event.cleared);
+    return line;
+}
+
+void sayAlarms(Archive::Record& record, const std::string& module, const Archive::AlarmChanges& changes)
+{
+    if (changes.raised.empty() && changes.cleared.empty())
+        return;
+    for (const Archive::AlarmEvent& event : record.alarmEvents(module)) {
+        const auto has = [&event](const std::vector<long long>& ids) {
+            return std::find(ids.begin(), ids.end(), event.id) != ids.end();
+        };
+        if (has(changes.raised))
+            std::fprintf(stderr, "kestrova-cli: %s (alarm %lld)\n", alarmLine(event, false).c_str(),
+                         event.id);
+        if (has(changes.cleared))
+            std::fprintf(stderr, "kestrova-cli: %s (alarm %lld)\n", alarmLine(event, true).c_str(), event.id);
+    }
+}
