@@ -20,7 +20,7 @@ while [ $# -gt 0 ]; do
 done
 if [ ${#benches[@]} -eq 0 ]; then
   benches=(bench_reader bench_file bench_chart bench_view bench_startup bench_download bench_hostile bench_cli bench_archive
-           bench_archive_window bench_report bench_soak)
+           bench_archive_window bench_report bench_alarms bench_soak)
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 2

@@ -2,6 +2,7 @@
 
 #include "app/archiveerrortext.h"
 #include "archive/sqlitearchive.h"
+#include "report/reportnumbers.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -38,7 +39,7 @@ QString numberText(std::optional<double> value, Alarm::Kind kind)
     if (!value)
         return QStringLiteral("–");
     const QString unit = kind == Alarm::Kind::Clock ? QStringLiteral(" s") : QStringLiteral(" °C");
-    return QString::number(*value, 'g', 6) + unit;
+    return QString::fromStdString(ReportNumbers::number(*value, ',', -1, "?")) + unit;
 }
 
 QString acknowledgementText(const Archive::AlarmEvent& event)
@@ -124,7 +125,7 @@ AlarmsDialog::AlarmsDialog(const QString& archivePath, QWidget* parent) : QDialo
     connect(m_acknowledge, &QPushButton::clicked, this, &AlarmsDialog::acknowledgeChosen);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("alarmStatusLabel"));
-    m_status->setAccessibleName(QStringLiteral("Stav"));
+    // Its text is its name: a screen reader says what happened.
     m_status->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Zavřít"));

@@ -180,15 +180,14 @@ void writeReportText(const ReportFigures& figures, const ReportSink& out)
     out(header(figures) + "\n");
     if (figures.rows == 0) {
         out("V zadaném období nejsou žádné záznamy.\n");
-        return;
-    }
-    if (figures.sensors.empty()) {
+    } else if (figures.sensors.empty()) {
         out("Žádné čidlo nemá v období hodnoty.\n");
-        return;
+    } else {
+        out(figuresTable(figures) + "\n");
+        writeExcursions(figures, out);
+        out("\n" + gapsText(figures));
     }
-    out(figuresTable(figures) + "\n");
-    writeExcursions(figures, out);
-    out("\n" + gapsText(figures));
+    // A period without readings may be just when a silence alarm was on.
     if (figures.alarms)
         out("\n" + alarmsText(*figures.alarms));
 }

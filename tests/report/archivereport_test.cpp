@@ -1,6 +1,7 @@
 #include "report/archivereport.h"
 
 #include "archivefixture.h"
+#include "report/reportcsv.h"
 #include "report/reportjson.h"
 #include "report/reporttext.h"
 
@@ -217,6 +218,51 @@ TEST_F(SettingsByTime, APeriodsSilentEndIsAGap)
     figures = Report::reportFromArchive(*record, "cold room", {month, end - 1}, now);
     ASSERT_EQ(figures.gaps.size(), 1u);
     EXPECT_EQ(figures.gaps[0].seconds, now - (day + 86400 - 30));
+}
+
+// An inspector sees the period's alarms beside its figures: the one that was
+// on in the period with who acknowledged it and what they wrote, not one
+// that ended before it.
+TEST(ArchiveReport, ListsThePeriodsAlarmsWithTheirAcknowledgements)
+{
+    ArchiveFolder folder;
+    auto record = Archive::openSqliteArchive(folder.file());
+    const auto merge = [&](const std::vector<const char*>& lines) {
+        auto into = record->beginMerge({"fridge", "10.0.0.5", {}, {}, false});
+        for (const char* line : lines)
+            into->addRow(Row(line).view());
+        into->commit();
+    };
+    merge({"01.03.26;06:00:00;5"});
+    Alarm::Rule above;
+    above.sensor = 1;
+    above.threshold = 8;
+    record->addAlarmRule("fridge", above, "vaccines");
+    merge({"01.03.26;06:01:00;9", "01.03.26;06:02:00;5", "02.03.26;23:59:00;9,5", "03.03.26;00:01:00;5"});
+    ASSERT_EQ(record->acknowledgeAlarm(2, "Jana", "door; checked \"ok\""), Archive::Acknowledging::Done);
+
+    const ReadingTime::Seconds day = *ReadingTime::dayStart("2026-03-03");
+    const Report::ReportFigures figures = Report::reportFromArchive(*record, "fridge", {day, day + 86399});
+    ASSERT_TRUE(figures.alarms);
+    ASSERT_EQ(figures.alarms->size(), 1u);
+    const std::string text = Report::reportText(figures);
+    EXPECT_NE(
+        text.find("Alarmy:\n  č. 2  ALARM T1 nad mezí 8 °C  02.03.26 23:59:00 – 03.03.26 00:01:00  Jana 20"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find(": door; checked \"ok\"\n"), std::string::npos) << text;
+    const std::string csv = Report::reportCsv(figures);
+    EXPECT_NE(
+        csv.find(
+            "\n2;alarm;T1;above;8;2026-03-02T23:59:00;2026-03-02T23:59:00;2026-03-03T00:01:00;9,5;Jana;"),
+        std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find(";\"door; checked \"\"ok\"\"\"\n"), std::string::npos) << csv;
+    EXPECT_NE(Report::reportJson(figures).find("\"alarms\": [{\"id\": 2, \"module\": \"fridge\""),
+              std::string::npos);
+    EXPECT_NE(Report::reportText(Report::reportFromArchive(*record, "fridge", {day + 86400, day + 86400 * 2}))
+                  .find("Alarmy: žádné"),
+              std::string::npos);
 }
 
 } // namespace
