@@ -29,6 +29,8 @@ bool RuleEvaluator::addReading(Seconds time, const Report::Cell& cell, int inter
     if (m_state.last && time <= *m_state.last)
         return false;
     m_state.last = time;
+    if (!m_state.judgedFrom)
+        m_state.judgedFrom = time;
     using CellKind = Report::Cell::Kind;
     const std::optional<double> value =
         cell.kind == CellKind::Number ? std::optional(cell.value) : std::nullopt;
@@ -242,6 +244,8 @@ std::string RuleState::toText() const
     std::string text = "raised=" + std::string(raised ? "1" : "0") + " fault=" + std::to_string(faultCount);
     if (last)
         text += " last=" + std::to_string(*last);
+    if (judgedFrom)
+        text += " from=" + std::to_string(*judgedFrom);
     if (runStart)
         text += " run=" + std::to_string(*runStart);
     if (extreme)
@@ -276,6 +280,8 @@ std::optional<RuleState> RuleState::fromText(std::string_view text)
             read = readNumber(value, state.faultCount) && state.faultCount >= 0;
         } else if (key == "last" && (read = readNumber(value, whole))) {
             state.last = whole;
+        } else if (key == "from" && (read = readNumber(value, whole))) {
+            state.judgedFrom = whole;
         } else if (key == "run" && (read = readNumber(value, whole))) {
             state.runStart = whole;
         } else if (key == "extreme") {
@@ -314,8 +320,8 @@ bool RuleState::operator==(const RuleState& other) const
         return a.has_value() == b.has_value() &&
                (!a || (a->time == b->time && a->interval == b->interval && a->beyond == b->beyond));
     };
-    return last == other.last && runStart == other.runStart && raised == other.raised &&
-           extreme == other.extreme && faultCount == other.faultCount &&
+    return last == other.last && judgedFrom == other.judgedFrom && runStart == other.runStart &&
+           raised == other.raised && extreme == other.extreme && faultCount == other.faultCount &&
            samePending(pending, other.pending) && spans == other.spans;
 }
 

@@ -31,6 +31,10 @@ struct Change {
 struct RuleState {
     // The last reading evaluated: readings at or before it are not again.
     std::optional<Seconds> last;
+    // The first reading the rule judged (or would have, had there been
+    // one): readings before it it never judged, and an import of older
+    // readings judges them as historic, from where that import begins.
+    std::optional<Seconds> judgedFrom;
     std::optional<Seconds> runStart;
     bool raised = false;
     std::optional<double> extreme;

@@ -56,23 +56,28 @@ void storeState(SqliteDb& db, long long moduleId, const std::string& key, const 
     store.bind(1, moduleId).bind(2, key).bind(3, state.toText()).run();
 }
 
-// Every reading of the module from `from` on, in time order, from blocks
-// that can be read; a damaged hour is left out, as every reader leaves it.
+// Every reading of the module from `from` to `to` (both included), in time
+// order, from blocks that can be read; a damaged hour is left out, as every
+// reader leaves it.
 template <typename Take>
-void forEachReadingFrom(SqliteDb& db, long long moduleId, ReadingTime::Seconds from, Take take)
+void forEachReading(SqliteDb& db, long long moduleId, ReadingTime::Seconds from, ReadingTime::Seconds to,
+                    Take take)
 {
+    if (to < from || to < 0)
+        return;
     SqliteStatement blocks(db,
                            "SELECT id, readings, crc, data FROM blocks WHERE id BETWEEN ? AND ? ORDER BY id");
     blocks.bind(
         1, SqliteSchema::blockId(moduleId, BlockCodec::blockOf(std::max<ReadingTime::Seconds>(from, 0))));
-    blocks.bind(2, SqliteSchema::blockId(moduleId, 0xFFFFFFFFll));
+    blocks.bind(2, SqliteSchema::blockId(
+                       moduleId, std::min<ReadingTime::Seconds>(BlockCodec::blockOf(to), 0xFFFFFFFFll)));
     while (blocks.step()) {
         const StoredBlock block = StoredBlock::fromRow(blocks.integer(0), blocks, 1);
         if (block.damage())
             continue;
         BlockCodec::Reader reader(block.hour(), block.data);
         while (reader.next())
-            if (reader.time() >= from)
+            if (reader.time() >= from && reader.time() <= to)
                 take(reader.time(), reader.cells());
     }
 }
@@ -86,42 +91,71 @@ class EventWriter
               db,
               (std::string(
                    "INSERT INTO alarm_events(module_id, rule, kind, level, sensor, threshold, "
-                   "start, raised, extreme, historic, raised_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ") +
+                   "start, raised, extreme, historic, raised_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ") +
                kNow + ")")
                   .c_str()),
-          m_open(db, "SELECT max(id) FROM alarm_events WHERE module_id = ? AND rule = ? AND cleared IS NULL"),
+          m_open(db, "SELECT max(id) FROM alarm_events WHERE module_id = ? AND rule = ? AND cleared IS NULL "
+                     "AND historic = 0"),
           m_clear(db, "UPDATE alarm_events SET cleared = ?, extreme = ? WHERE id = ?"),
           m_extreme(db, "UPDATE alarm_events SET extreme = ? WHERE id = ?"),
           m_lastId(db, "SELECT last_insert_rowid()")
     {
     }
 
+    // An alarm of the rule's own evaluation: cleared and grown where the
+    // rule's open alarm is.
     void write(const KeyedRule& keyed, const Alarm::Change& change, MergeCounts& counts)
     {
-        using Type = Alarm::Change::Type;
-        const Alarm::Rule& rule = keyed.rule;
-        if (change.type == Type::Raised) {
-            m_raise.reset()
-                .bind(1, m_moduleId)
-                .bind(2, keyed.key)
-                .bind(3, std::string_view(Alarm::kindName(rule.kind)));
-            m_raise.bind(4, std::string_view(Alarm::levelName(rule.level))).bind(5, (long long)rule.sensor);
-            bindReal(m_raise, 6, hasThreshold(rule.kind) ? std::optional(rule.threshold) : std::nullopt);
-            m_raise.bind(7, change.start).bind(8, change.at);
-            bindReal(m_raise, 9, change.extreme);
-            m_raise.run();
-            m_lastId.reset().step();
-            counts.raisedAlarms.push_back(m_lastId.integer(0));
-            m_lastId.reset();
+        if (change.type == Alarm::Change::Type::Raised) {
+            raise(keyed, change, false, counts);
             return;
         }
         m_open.reset().bind(1, m_moduleId).bind(2, keyed.key);
         const bool found = m_open.step() && !m_open.isNull(0);
         const long long id = found ? m_open.integer(0) : 0;
         m_open.reset();
-        if (!found)
+        if (found)
+            update(id, change, counts);
+    }
+
+    // An alarm of readings older than the rule's own evaluation: `open` is
+    // the one this pass raised and has not cleared.
+    void writeHistoric(const KeyedRule& keyed, const Alarm::Change& change, std::optional<long long>& open,
+                       MergeCounts& counts)
+    {
+        if (change.type == Alarm::Change::Type::Raised) {
+            open = raise(keyed, change, true, counts);
             return;
-        if (change.type == Type::Cleared) {
+        }
+        if (!open)
+            return;
+        update(*open, change, counts);
+        if (change.type == Alarm::Change::Type::Cleared)
+            open.reset();
+    }
+
+  private:
+    long long raise(const KeyedRule& keyed, const Alarm::Change& change, bool historic, MergeCounts& counts)
+    {
+        const Alarm::Rule& rule = keyed.rule;
+        m_raise.reset()
+            .bind(1, m_moduleId)
+            .bind(2, keyed.key)
+            .bind(3, std::string_view(Alarm::kindName(rule.kind)));
+        m_raise.bind(4, std::string_view(Alarm::levelName(rule.level))).bind(5, (long long)rule.sensor);
+        bindReal(m_raise, 6, hasThreshold(rule.kind) ? std::optional(rule.threshold) : std::nullopt);
+        m_raise.bind(7, change.start).bind(8, change.at);
+        bindReal(m_raise, 9, change.extreme).bind(10, historic ? 1 : 0).run();
+        m_lastId.reset().step();
+        const long long id = m_lastId.integer(0);
+        m_lastId.reset();
+        counts.raisedAlarms.push_back(id);
+        return id;
+    }
+
+    void update(long long id, const Alarm::Change& change, MergeCounts& counts)
+    {
+        if (change.type == Alarm::Change::Type::Cleared) {
             m_clear.reset().bind(1, change.at);
             bindReal(m_clear, 2, change.extreme).bind(3, id).run();
             counts.clearedAlarms.push_back(id);
@@ -130,7 +164,6 @@ class EventWriter
         }
     }
 
-  private:
     long long m_moduleId;
     SqliteStatement m_raise;
     SqliteStatement m_open;
@@ -138,6 +171,29 @@ class EventWriter
     SqliteStatement m_extreme;
     SqliteStatement m_lastId;
 };
+
+// The rule over readings it never judged, from no state: the alarms are
+// recorded as historic (listed, never notified); one still raised at the end
+// of the readings stays without its clearing, which is not known.
+void judgeHistoric(SqliteDb& db, long long moduleId, EventWriter& writer, const KeyedRule& keyed,
+                   const Period& period, int intervalSeconds, MergeCounts& counts)
+{
+    Alarm::RuleEvaluator evaluator(keyed.rule);
+    Report::CellReader reader;
+    const int sensor = keyed.rule.sensor;
+    std::vector<Alarm::Change> changes;
+    std::optional<long long> open;
+    forEachReading(db, moduleId, period.from, period.to, [&](ReadingTime::Seconds time, const Cells& cells) {
+        changes.clear();
+        evaluator.addReading(time,
+                             sensor >= 1 && sensor <= Alarm::kSensors
+                                 ? reader.read(cells[std::size_t(1 + sensor)])
+                                 : Report::Cell{},
+                             intervalSeconds, changes);
+        for (const Alarm::Change& change : changes)
+            writer.writeHistoric(keyed, change, open, counts);
+    });
+}
 
 } // namespace
 
@@ -196,6 +252,8 @@ long long addRule(SqliteDb& db, long long moduleId, const Alarm::Rule& rule, con
     const long long id = lastId.integer(0);
     RuleState state;
     state.last = lastReading;
+    if (lastReading)
+        state.judgedFrom = *lastReading + 1;
     storeState(db, moduleId, "rule " + std::to_string(id), state);
     return id;
 }
@@ -284,9 +342,11 @@ std::vector<KeyedRule> keyedRules(const std::vector<AlarmRuleEntry>& own,
 }
 
 void evaluate(SqliteDb& db, long long moduleId, const std::vector<KeyedRule>& rules,
-              ReadingTime::Seconds firstAdded, int intervalSeconds, MergeCounts& counts)
+              ReadingTime::Seconds firstAdded, ReadingTime::Seconds lastAdded, int intervalSeconds,
+              MergeCounts& counts)
 {
     std::vector<Alarm::RuleEvaluator> evaluators;
+    EventWriter writer(db, moduleId);
     ReadingTime::Seconds from = firstAdded;
     for (const KeyedRule& keyed : rules) {
         std::optional<RuleState> state = storedState(db, moduleId, keyed.key);
@@ -294,11 +354,16 @@ void evaluate(SqliteDb& db, long long moduleId, const std::vector<KeyedRule>& ru
             state = RuleState{};
             state->last = firstAdded - 1;
         }
+        // Readings older than any the rule judged: judged once, as historic.
+        if (state->judgedFrom && firstAdded < *state->judgedFrom) {
+            judgeHistoric(db, moduleId, writer, keyed,
+                          {firstAdded, std::min(lastAdded, *state->judgedFrom - 1)}, intervalSeconds, counts);
+            state->judgedFrom = firstAdded;
+        }
         if (state->last)
             from = std::min(from, *state->last + 1);
         evaluators.emplace_back(keyed.rule, *state);
     }
-    EventWriter writer(db, moduleId);
     std::vector<Alarm::Change> changes;
     // Each sensor's cell is read once a reading, whatever the number of its rules.
     Report::CellReader reader;
@@ -307,20 +372,22 @@ void evaluate(SqliteDb& db, long long moduleId, const std::vector<KeyedRule>& ru
     for (const KeyedRule& keyed : rules)
         if (keyed.rule.sensor >= 1 && keyed.rule.sensor <= Alarm::kSensors)
             wanted[std::size_t(keyed.rule.sensor)] = true;
-    forEachReadingFrom(db, moduleId, from, [&](ReadingTime::Seconds time, const Cells& cells) {
-        for (int sensor = 1; sensor <= Alarm::kSensors; ++sensor)
-            if (wanted[std::size_t(sensor)])
-                read[std::size_t(sensor)] = reader.read(cells[std::size_t(1 + sensor)]);
-        for (std::size_t i = 0; i < evaluators.size(); ++i) {
-            const int sensor = rules[i].rule.sensor;
-            changes.clear();
-            evaluators[i].addReading(
-                time, sensor >= 1 && sensor <= Alarm::kSensors ? read[std::size_t(sensor)] : read[0],
-                intervalSeconds, changes);
-            for (const Alarm::Change& change : changes)
-                writer.write(rules[i], change, counts);
-        }
-    });
+    forEachReading(db, moduleId, from, std::numeric_limits<ReadingTime::Seconds>::max(),
+                   [&](ReadingTime::Seconds time, const Cells& cells) {
+                       for (int sensor = 1; sensor <= Alarm::kSensors; ++sensor)
+                           if (wanted[std::size_t(sensor)])
+                               read[std::size_t(sensor)] = reader.read(cells[std::size_t(1 + sensor)]);
+                       for (std::size_t i = 0; i < evaluators.size(); ++i) {
+                           const int sensor = rules[i].rule.sensor;
+                           changes.clear();
+                           evaluators[i].addReading(
+                               time,
+                               sensor >= 1 && sensor <= Alarm::kSensors ? read[std::size_t(sensor)] : read[0],
+                               intervalSeconds, changes);
+                           for (const Alarm::Change& change : changes)
+                               writer.write(rules[i], change, counts);
+                       }
+                   });
     for (std::size_t i = 0; i < evaluators.size(); ++i)
         storeState(db, moduleId, rules[i].key, evaluators[i].state());
 }

@@ -34,8 +34,11 @@ std::vector<KeyedRule> keyedRules(const std::vector<AlarmRuleEntry>& own,
 // Evaluates the module's readings after each rule's state (a rule without
 // one: from firstAdded on), inside the caller's transaction, and records
 // the events and the new states; the events raised and cleared go to counts.
+// Added readings older than any a rule judged (firstAdded to lastAdded, an
+// import of old files) are judged once, their alarms recorded as historic.
 void evaluate(SqliteDb& db, long long moduleId, const std::vector<KeyedRule>& rules,
-              ReadingTime::Seconds firstAdded, int intervalSeconds, MergeCounts& counts);
+              ReadingTime::Seconds firstAdded, ReadingTime::Seconds lastAdded, int intervalSeconds,
+              MergeCounts& counts);
 
 // Silence against the time now and clock against the difference just read
 // (see Record::checkAlarmTime), inside the caller's transaction.

@@ -354,7 +354,8 @@ void SqliteMerge::evaluateAlarms()
     const std::optional<SettingsRecord> inForce = latestSettings(m_record, m_source.module);
     const std::vector<SqliteAlarms::KeyedRule> rules =
         SqliteAlarms::keyedRules(SqliteAlarms::rules(m_db, m_moduleId), Alarm::defaultRules(inForce));
-    SqliteAlarms::evaluate(m_db, m_moduleId, rules, m_firstAdded, inForce ? inForce->interval : 0, m_counts);
+    SqliteAlarms::evaluate(m_db, m_moduleId, rules, m_firstAdded, m_lastAdded,
+                           inForce ? inForce->interval : 0, m_counts);
 }
 
 MergeCounts SqliteMerge::commit()

@@ -41,10 +41,13 @@ void sayAlarms(Archive::Record& record, const std::string& module, const Archive
         const auto has = [&event](const std::vector<long long>& ids) {
             return std::find(ids.begin(), ids.end(), event.id) != ids.end();
         };
+        // Old readings of an import: listed, never notified.
+        const char* historic = event.historic ? ", historic" : "";
         if (has(changes.raised))
-            std::fprintf(stderr, "kestrova-cli: %s (alarm %lld)\n", alarmLine(event, false).c_str(),
-                         event.id);
+            std::fprintf(stderr, "kestrova-cli: %s (alarm %lld%s)\n", alarmLine(event, false).c_str(),
+                         event.id, historic);
         if (has(changes.cleared))
-            std::fprintf(stderr, "kestrova-cli: %s (alarm %lld)\n", alarmLine(event, true).c_str(), event.id);
+            std::fprintf(stderr, "kestrova-cli: %s (alarm %lld%s)\n", alarmLine(event, true).c_str(),
+                         event.id, historic);
     }
 }

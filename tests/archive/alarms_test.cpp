@@ -193,4 +193,32 @@ TEST(Alarms, SilenceIsRaisedByTimeAndClearedByAReading)
     EXPECT_EQ(eventsOf(*record), std::vector<std::string>{"silence T0 06:01:00 07:01:01 08:00:00"});
 }
 
+// Files of older days imported after the module's downloads: their readings
+// are judged once, from no state, and their alarms are historic; the rules'
+// own evaluation goes on from where it stood, and nothing is judged twice.
+TEST(Alarms, OlderReadingsImportedLaterRaiseHistoricAlarmsOnce)
+{
+    ArchiveFolder folder;
+    auto record = Archive::openSqliteArchive(folder.file());
+    download(*record, minutes(8, 0, {"9.0", "9.0"}));
+    std::vector<const char*> warm(12, "9.0");
+    warm.push_back("5.0");
+    const Archive::MergeCounts old = download(*record, minutes(6, 0, warm));
+    EXPECT_EQ(old.raisedAlarms.size(), 1u);
+    EXPECT_EQ(download(*record, minutes(6, 0, warm)).raisedAlarms.size(), 0u) << "the same file again";
+    // An earlier file whose end overlaps: its new readings only, which stay inside.
+    EXPECT_EQ(download(*record, minutes(5, 50, std::vector<const char*>(15, "5.0"))).raisedAlarms.size(), 0u);
+    const std::vector<Archive::AlarmEvent> events = record->alarmEvents("fridge");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0].historic);
+    EXPECT_EQ(describe(events[0]), "above T1 06:00:00 06:10:00 06:12:00 9");
+
+    // The live evaluation went on from 08:01: ten more warm minutes raise its own alarm.
+    download(*record, minutes(8, 2, std::vector<const char*>(10, "9.0")));
+    const std::vector<Archive::AlarmEvent> after = record->alarmEvents("fridge");
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_FALSE(after[1].historic);
+    EXPECT_EQ(describe(after[1]), "above T1 08:00:00 08:10:00 - 9");
+}
+
 } // namespace
