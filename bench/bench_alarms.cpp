@@ -7,6 +7,7 @@
 // module from the emulator (100,000 readings): the watch adds silence, the
 // clock and the notices, and may cost no more than a tenth more.
 // Usage: bench_alarms [--rows N | --year]
+//        bench_alarms --fill ARCHIVE ROWS; bench_alarms --judge ARCHIVE YYYY-MM-DD
 #include "benchargs.h"
 #include "benchreport.h"
 #include "childprocess.h"
@@ -19,6 +20,7 @@
 #include "archive/sqliterecord.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -67,8 +69,8 @@ int judge(const std::string& archive, const std::string& from)
     id.reset();
     record.db().exec("BEGIN IMMEDIATE");
     Archive::MergeCounts counts;
-    Archive::SqliteAlarms::evaluate(record.db(), moduleId, eightRules(), *ReadingTime::dayStart(from), 5,
-                                    counts);
+    Archive::SqliteAlarms::evaluate(record.db(), moduleId, eightRules(), *ReadingTime::dayStart(from),
+                                    std::numeric_limits<ReadingTime::Seconds>::max(), 5, counts);
     record.db().exec("ROLLBACK");
     std::printf("%zu raised\n", counts.raisedAlarms.size());
     return 0;
@@ -135,7 +137,7 @@ std::optional<double> watchCycle(const std::vector<std::string>& command)
 
 void watchFigures(BenchReport& report, const fs::path& folder)
 {
-    EmulatorProcess module({"--rows", std::to_string(kModuleRows), "--interval", "60"});
+    EmulatorProcess module({"--rows", std::to_string(kModuleRows), "--interval", "10"});
     const std::string archive = (folder / "watched.sqlite").string();
     const std::vector<std::string> archiveOnce = {
         KESTROVA_CLI, "archive", "--port",   std::to_string(module.port()), "--module", "fridge",
@@ -171,8 +173,13 @@ void watchFigures(BenchReport& report, const fs::path& folder)
 
 int main(int argc, char** argv)
 {
+    // The child's part, and an archive kept for a profiler: --fill ARCHIVE ROWS.
     if (argc == 4 && std::strcmp(argv[1], "--judge") == 0)
         return judge(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--fill") == 0) {
+        fillArchive(argv[2], std::atoi(argv[3]));
+        return 0;
+    }
     int rows = kYearRows;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--year") == 0)

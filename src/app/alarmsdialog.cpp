@@ -18,6 +18,8 @@
 namespace
 {
 
+constexpr int kReadAttempts = 3;
+
 const QStringList kColumns = {
     QStringLiteral("Č."),      QStringLiteral("Modul"),    QStringLiteral("Čidlo"),
     QStringLiteral("Úroveň"),  QStringLiteral("Druh"),     QStringLiteral("Mez"),
@@ -149,12 +151,19 @@ void AlarmsDialog::reload()
         say(QStringLiteral("Archiv %1 neexistuje; alarmy v něm zatím nejsou.").arg(m_path));
         return;
     }
-    try {
-        const auto record = Archive::openSqliteArchive(m_path.toStdString(), Archive::OpenMode::Read);
-        showEvents(record->alarmEvents());
-    } catch (const Archive::ArchiveError& error) {
-        showEvents({});
-        say(QStringLiteral("Alarmy nelze přečíst. %1").arg(archiveErrorText(error, m_path)));
+    // A reading that another writer overlapped is taken again, a few times.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            const auto record = Archive::openSqliteArchive(m_path.toStdString(), Archive::OpenMode::Read);
+            showEvents(record->alarmEvents());
+            return;
+        } catch (const Archive::ArchiveError& error) {
+            if (attempt < kReadAttempts)
+                continue;
+            showEvents({});
+            say(QStringLiteral("Alarmy nelze přečíst. %1").arg(archiveErrorText(error, m_path)));
+            return;
+        }
     }
 }
 

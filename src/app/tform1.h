@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -261,6 +262,8 @@ class TForm1 : public QMainWindow
     QTimer m_alarmLookTimer;
     // The newest alarm the window has told of; none before its first look.
     std::optional<long long> m_alarmsSeenUpTo;
+    // A judging of silence is running on its thread.
+    std::shared_ptr<std::atomic<bool>> m_silenceJudging = std::make_shared<std::atomic<bool>>(false);
     // The address as the edit showed it at start, and the file's bytes for it.
     ProgramSettings m_startAddress;
     bool m_destroyed = false;

@@ -5,16 +5,42 @@
 #include "app/desktopnotifier.h"
 #include "app/tform1.h"
 #include "archive/sqlitearchive.h"
+#include "report/archivereport.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
+#include <atomic>
+#include <memory>
+#include <thread>
 
 namespace
 {
 
 // How often the window looks at the archive for new alarms.
 constexpr int kAlarmLookMs = 60 * 1000;
+
+// Silence is judged against the time now, which no merge brings: while the
+// window runs it judges it for every module of the archive, on a thread of
+// its own, since a writer may hold the archive for a while. A check still
+// running when the window closes is dropped with the program, its
+// transaction never committed.
+void judgeSilenceApart(const std::string& path, std::shared_ptr<std::atomic<bool>> running)
+{
+    std::thread([path, running] {
+        try {
+            const auto record = Archive::openSqliteArchive(path);
+            for (const Archive::ModuleSummary& module : record->modules())
+                record->checkAlarmTime(
+                    module.module, Report::hostClockNow() + Report::newestClockOffset(*record, module.module),
+                    std::nullopt);
+        } catch (const std::exception&) {
+            // Read-only, busy or being replaced: the watch or the next look judges it.
+        }
+        *running = false;
+    }).detach();
+}
 
 bool waitsForAPerson(const Archive::AlarmEvent& event)
 {
@@ -50,14 +76,20 @@ void TForm1::showAlarms()
 
 void TForm1::lookForNewAlarms()
 {
-    if (!QFileInfo(m_env.archivePath).isFile())
+    const QFileInfo archive(m_env.archivePath);
+    if (!archive.isFile())
         return;
+    // After this look has read: what the judging raises, the next look tells.
+    const auto judgeSilence = qScopeGuard([&] {
+        if (archive.isWritable() && !m_silenceJudging->exchange(true))
+            judgeSilenceApart(m_env.archivePath.toStdString(), m_silenceJudging);
+    });
     std::vector<Archive::AlarmEvent> events;
     try {
         events = Archive::openSqliteArchive(m_env.archivePath.toStdString(), Archive::OpenMode::Read)
                      ->alarmEvents();
     } catch (const Archive::ArchiveError&) {
-        // Busy or being replaced: the next look will see it.
+        // Busy or written meanwhile: the next look will see it.
         return;
     }
     long long newest = m_alarmsSeenUpTo.value_or(0);

@@ -11,6 +11,7 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -79,11 +80,16 @@ class Watch
         }
         if (clockRead)
             m_clockOffset = *clockRead;
-        const Archive::AlarmChanges changes =
-            m_record->checkAlarmTime(module, Report::hostClockNow() + m_clockOffset, clockRead);
-        sayAlarms(*m_record, module, changes);
-        m_record->recordWatchCycle(module, outcome);
-        m_notifier.notify(*m_record, module, std::time(nullptr));
+        try {
+            const Archive::AlarmChanges changes =
+                m_record->checkAlarmTime(module, Report::hostClockNow() + m_clockOffset, clockRead);
+            sayAlarms(*m_record, module, changes);
+            m_record->recordWatchCycle(module, outcome);
+            m_notifier.notify(*m_record, module, std::time(nullptr));
+        } catch (const Archive::ArchiveError& error) {
+            // Busy past its time-out, or the disk full: the next cycle tries again.
+            std::fprintf(stderr, "kestrova-cli: watch %s: %s\n", module.c_str(), error.what());
+        }
         std::fflush(stdout);
     }
 

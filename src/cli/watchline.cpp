@@ -180,11 +180,11 @@ WatchLine parseWatchLine(const std::vector<std::string>& given, bool needsAddres
     for (const EscalationStep& step : watch.notify.escalations)
         if (step.mails.empty())
             wrongUsage("--escalate-after needs an --escalate-mail ADDRESS after it.");
-    if (operands.size() != (needsAddress ? 1u : 0u))
-        wrongUsage(needsAddress ? "watch needs the module's ADDRESS, once." : "it takes no operand.");
-    archiveWords.insert(archiveWords.end(), operands.begin(), operands.end());
-    if (!needsAddress)
-        archiveWords.push_back("127.0.0.1");
+    // A test of the channels takes a watch's configuration, address and all, and asks no module.
+    if (needsAddress ? operands.size() != 1 : operands.size() > 1)
+        wrongUsage(needsAddress ? "watch needs the module's ADDRESS, once."
+                                : "it takes at most one ADDRESS.");
+    archiveWords.push_back(operands.empty() ? "127.0.0.1" : operands.front());
     watch.archive = CommandLine::parse(archiveWords);
     if (watch.archive.module.empty())
         wrongUsage("it needs --module NAME: the module's name in the archive.");

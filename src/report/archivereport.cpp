@@ -27,6 +27,10 @@ bool sameSettings(const SettingsRecord& a, const SettingsRecord& b)
 
 long long newestClockOffset(Archive::Record& record, const std::string& module)
 {
+    // The newest import is asked first: a watch adds one every few minutes.
+    for (const Archive::ModuleSummary& summary : record.modules())
+        if (summary.module == module && summary.lastImport && summary.lastImport->source.clockOffsetSeconds)
+            return *summary.lastImport->source.clockOffsetSeconds;
     const std::vector<Archive::ImportEntry> entries = record.imports(module);
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
         if (entry->source.clockOffsetSeconds)

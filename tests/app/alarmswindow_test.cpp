@@ -49,6 +49,11 @@ class AlarmsWindow : public FormFixture
         above.sensor = 1;
         above.threshold = 8;
         record->addAlarmRule("fridge", above, "vaccines");
+        // Readings of a past day: without this the default silence of an hour is raised too.
+        Alarm::Rule silence;
+        silence.kind = Alarm::Kind::Silence;
+        silence.silence = 3650 * 86400LL;
+        record->addAlarmRule("fridge", silence, "the list is what is tried here");
     }
 
     QString cell(QTableWidget* table, int row, int column) { return table->item(row, column)->text(); }
@@ -99,6 +104,35 @@ TEST_F(AlarmsWindow, listsAcknowledgesAndTellsOfNewAlarms)
               1)
         << log().join('\n').toStdString();
     EXPECT_EQ(table->rowCount(), 3) << "an open list shows the new alarm";
+}
+
+// A logger that went silent is seen while the window runs, with no merge.
+TEST_F(AlarmsWindow, aSilentModuleIsToldWhileTheWindowRuns)
+{
+    {
+        const auto record = Archive::openSqliteArchive(archive.toStdString());
+        mergeRows(*record, {"01.01.20;00:00:00;5.0;;;;;;;;"}, "north");
+        Alarm::Rule silence;
+        silence.kind = Alarm::Kind::Silence;
+        silence.silence = 3600;
+        record->addAlarmRule("north", silence, "a logger that stops");
+    }
+    TForm1& w = openWithArchive();
+    w.lookForNewAlarms();
+    // A reading overlapped by the window's judging is taken again.
+    const auto silent = [this] {
+        try {
+            return !Archive::openSqliteArchive(archive.toStdString(), Archive::OpenMode::Read)
+                        ->alarmEvents()
+                        .empty();
+        } catch (const Archive::ArchiveError&) {
+            return false;
+        }
+    };
+    ASSERT_TRUE(QTest::qWaitFor(silent, 10000));
+    w.lookForNewAlarms();
+    EXPECT_EQ(log().filter(QStringLiteral("Alarm: ALARM north bez odečtů od 2020-01-01 00:00:00")).size(), 1)
+        << log().join('\n').toStdString();
 }
 
 TEST_F(AlarmsWindow, withoutAnArchiveTheListSaysSo)

@@ -145,6 +145,21 @@ TEST_F(WatchCli, AcknowledgedAndPausedAlarmsAreNotTold)
     EXPECT_NE(paused.out.find("fridge: alarms paused from "), std::string::npos) << paused.out;
 }
 
+// A new installation is checked with the watch's own configuration file.
+TEST_F(WatchCli, AlarmsTestSendsThroughEveryChannelOfTheConfiguration)
+{
+    const std::string config = folder.file("fridge.conf");
+    std::ofstream(config) << "module fridge\naddress 127.0.0.1\nmail jana@example.org\nsendmail " << sendmail
+                          << "\nescalate-after 2h\nescalate-mail boss@example.org\n";
+    const CliRun run = runCli({"alarms", "test", "--config", config});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "mail to jana@example.org: delivered\nescalation 1 mail to boss@example.org: delivered\n");
+    EXPECT_EQ(
+        countOf(fileText(sendmail + ".log"), "Subject: [Kestrova] test of the alarm notifications of fridge"),
+        2u);
+}
+
 TEST_F(WatchCli, WrongUsageIsRefusedBeforeAnything)
 {
     const std::string config = folder.file("bad.conf");
