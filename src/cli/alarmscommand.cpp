@@ -29,6 +29,7 @@ const char* const kUsage =
     "                  --within DURATION [--level warning|alarm] --reason TEXT\n"
     "       kestrova-cli alarms set --module NAME --silence DURATION [--level ...] --reason TEXT\n"
     "       kestrova-cli alarms set --module NAME --sensor T1 --fault READINGS [--level ...] --reason TEXT\n"
+    "       kestrova-cli alarms set --module NAME --clock DURATION [--level ...] --reason TEXT\n"
     "       kestrova-cli alarms preset --module NAME --sensor T1 PRESET --reason TEXT\n"
     "       kestrova-cli alarms remove --module NAME RULE --reason TEXT\n"
     "       kestrova-cli alarms list [--module NAME] [--active | --unacknowledged] [--archive FILE] "
@@ -49,6 +50,8 @@ const char* const kUsage =
     "             beyond means strictly beyond, --inclusive makes it at or beyond\n"
     "  DURATION   a whole number and a unit: 90s, 15m, 10h, 30d\n"
     "  --for      how long a sensor must stay beyond before the alarm (default 0)\n"
+    "  --clock    the module clock's difference from the computer's beyond which a\n"
+    "             watch raises the alarm when it reads the settings\n"
     "  PRESET     who-fridge, vaccine-fridge, freezer, room (see the README)\n"
     "  RULE       the number alarms rules shows\n"
     "  ID         the number alarms list shows\n"
@@ -90,8 +93,8 @@ struct AlarmsLine {
 };
 
 const std::vector<std::string> kValueOptions = {
-    "--module",     "--archive",    "--sensor", "--above",   "--below", "--for", "--level",  "--reason",
-    "--hysteresis", "--cumulative", "--within", "--silence", "--fault", "--by",  "--comment"};
+    "--module",     "--archive",    "--sensor", "--above",   "--below", "--for",   "--level", "--reason",
+    "--hysteresis", "--cumulative", "--within", "--silence", "--fault", "--clock", "--by",    "--comment"};
 
 AlarmsLine parse(const std::vector<std::string>& arguments)
 {
@@ -190,6 +193,12 @@ Alarm::Rule ruleOf(const AlarmsLine& line)
         rule.silence = durationOf("--silence", *silence);
         return rule;
     }
+    if (const std::optional<std::string> clock = line.option("--clock")) {
+        allowOnly(line, {"--module", "--clock", "--level", "--reason"}, 0);
+        rule.kind = Alarm::Kind::Clock;
+        rule.threshold = double(durationOf("--clock", *clock));
+        return rule;
+    }
     rule.sensor = sensorOf(line.required("--sensor"));
     if (const std::optional<std::string> fault = line.option("--fault")) {
         allowOnly(line, {"--module", "--sensor", "--fault", "--level", "--reason"}, 0);
@@ -204,7 +213,7 @@ Alarm::Rule ruleOf(const AlarmsLine& line)
     const std::optional<std::string> above = line.option("--above");
     const std::optional<std::string> below = line.option("--below");
     if (above.has_value() == below.has_value())
-        wrongUsage("alarms set needs one of --above, --below, --silence or --fault.");
+        wrongUsage("alarms set needs one of --above, --below, --silence, --fault or --clock.");
     rule.threshold = thresholdOf(above ? "--above" : "--below", above ? *above : *below);
     rule.inclusive = line.inclusive;
     if (const std::optional<std::string> cumulative = line.option("--cumulative")) {

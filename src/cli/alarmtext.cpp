@@ -25,8 +25,10 @@ std::string alarmLine(const Archive::AlarmEvent& event, bool cleared)
     std::string line = std::string(event.level == Alarm::Level::Alarm ? "ALARM " : "WARNING ") +
                        event.module + " " + (event.sensor ? sensorName(event.sensor) + " " : std::string()) +
                        Alarm::kindName(event.kind);
+    // A clock's threshold is its difference in seconds.
     if (event.threshold)
-        line += " " + temperature(*event.threshold);
+        line += " " + (event.kind == Alarm::Kind::Clock ? Json::number(*event.threshold) + " s"
+                                                        : temperature(*event.threshold));
     line += " since " + moduleTime(event.start);
     if (cleared && event.cleared)
         line += ": back inside at " + moduleTime(*event.cleared);

@@ -221,4 +221,26 @@ TEST(Alarms, OlderReadingsImportedLaterRaiseHistoricAlarmsOnce)
     EXPECT_EQ(describe(after[1]), "above T1 08:00:00 08:10:00 - 9");
 }
 
+// The module clock's difference, as a watch reads it with the settings:
+// raised beyond the rule's limit, its furthest difference kept.
+TEST(Alarms, AClockThatDriftedIsRaisedWhenItsDifferenceIsRead)
+{
+    ArchiveFolder folder;
+    auto record = Archive::openSqliteArchive(folder.file());
+    download(*record, minutes(6, 0, {"5.0"}));
+    Alarm::Rule clock;
+    clock.kind = Alarm::Kind::Clock;
+    clock.threshold = 60;
+    record->addAlarmRule("fridge", clock, "the module's clock is set by hand");
+    const ReadingTime::Seconds now = *ReadingTime::fromCells("01.03.26", "06:05:00");
+    EXPECT_TRUE(record->checkAlarmTime("fridge", now, -45).raised.empty());
+    EXPECT_TRUE(record->checkAlarmTime("fridge", now, std::nullopt).raised.empty()) << "not read: not judged";
+    EXPECT_EQ(record->checkAlarmTime("fridge", now + 60, -300).raised.size(), 1u);
+    record->checkAlarmTime("fridge", now + 120, -420);
+    const std::vector<Archive::AlarmEvent> events = record->alarmEvents("fridge");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Alarm::Kind::Clock);
+    EXPECT_EQ(events[0].extreme, 420);
+}
+
 } // namespace

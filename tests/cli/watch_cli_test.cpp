@@ -160,6 +160,33 @@ TEST_F(WatchCli, AlarmsTestSendsThroughEveryChannelOfTheConfiguration)
         2u);
 }
 
+// A module whose clock is years behind: the watch reads its difference with
+// the settings and raises the clock rule's alarm.
+TEST_F(WatchCli, AModuleClockThatDriftedIsRaised)
+{
+    EmulatorProcess module({"--rows", "10", "--clock", "01.01.20 00:00:00"});
+    ASSERT_NE(module.port(), 0);
+    const std::string port = std::to_string(module.port());
+    ASSERT_EQ(
+        runCli({"archive", "--port", port, "--module", "fridge", "--archive", archive, "127.0.0.1"}).exitCode,
+        0);
+    ASSERT_EQ(runCli({"alarms", "set", "--module", "fridge", "--clock", "1h", "--reason", "set by hand",
+                      "--archive", archive})
+                  .exitCode,
+              0);
+    CliRunOptions options;
+    options.whileRunning = [](int pid) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ::kill(pid, SIGTERM);
+    };
+    const CliRun watch = runCli(
+        {"watch", "--module", "fridge", "--archive", archive, "--port", port, "--every", "1h", "127.0.0.1"},
+        options);
+    EXPECT_EQ(watch.exitCode, 0) << watch.err;
+    EXPECT_NE(watch.err.find("ALARM fridge clock 3600 s since 2020-01-01T00:00:"), std::string::npos)
+        << watch.err;
+}
+
 TEST_F(WatchCli, WrongUsageIsRefusedBeforeAnything)
 {
     const std::string config = folder.file("bad.conf");
