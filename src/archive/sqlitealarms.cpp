@@ -41,6 +41,11 @@ bool hasThreshold(Alarm::Kind kind)
            kind == Alarm::Kind::Clock;
 }
 
+std::string defaultKey(const Alarm::Rule& rule)
+{
+    return std::string("default ") + Alarm::kindName(rule.kind) + " T" + std::to_string(rule.sensor);
+}
+
 std::optional<RuleState> storedState(SqliteDb& db, long long moduleId, const std::string& key)
 {
     SqliteStatement find(db, "SELECT state FROM alarm_states WHERE module_id = ? AND rule = ?");
@@ -335,9 +340,21 @@ std::vector<KeyedRule> keyedRules(const std::vector<AlarmRuleEntry>& own,
         keyed.push_back({"rule " + std::to_string(entry.id), entry.rule});
     for (const Alarm::Rule& rule : Alarm::rulesInForce(ownRules, defaults))
         if (rule.isDefault)
-            keyed.push_back(
-                {std::string("default ") + Alarm::kindName(rule.kind) + " T" + std::to_string(rule.sensor),
-                 rule});
+            keyed.push_back({defaultKey(rule), rule});
+    return keyed;
+}
+
+std::vector<KeyedRule> rulesToJudge(SqliteDb& db, long long moduleId,
+                                    const std::vector<Alarm::Rule>& defaults)
+{
+    std::vector<KeyedRule> keyed = keyedRules(rules(db, moduleId), defaults);
+    // A default replaced while its alarm was raised is judged on until that alarm clears.
+    for (const Alarm::Rule& rule : defaults) {
+        const std::string key = defaultKey(rule);
+        if (std::none_of(keyed.begin(), keyed.end(), [&key](const KeyedRule& k) { return k.key == key; }) &&
+            storedState(db, moduleId, key).value_or(RuleState{}).raised)
+            keyed.push_back({key, rule});
+    }
     return keyed;
 }
 

@@ -30,6 +30,11 @@ struct KeyedRule {
 // The keys of the module's own rules and of the defaults they leave.
 std::vector<KeyedRule> keyedRules(const std::vector<AlarmRuleEntry>& own,
                                   const std::vector<Alarm::Rule>& defaults);
+// The rules a merge judges the module's readings by: those in force, and a
+// default that an own rule replaced while its alarm was raised, until the
+// alarm clears.
+std::vector<KeyedRule> rulesToJudge(SqliteDb& db, long long moduleId,
+                                    const std::vector<Alarm::Rule>& defaults);
 
 // Evaluates the module's readings after each rule's state (a rule without
 // one: from firstAdded on), inside the caller's transaction, and records

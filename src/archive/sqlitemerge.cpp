@@ -353,7 +353,7 @@ void SqliteMerge::evaluateAlarms()
         return;
     const std::optional<SettingsRecord> inForce = latestSettings(m_record, m_source.module);
     const std::vector<SqliteAlarms::KeyedRule> rules =
-        SqliteAlarms::keyedRules(SqliteAlarms::rules(m_db, m_moduleId), Alarm::defaultRules(inForce));
+        SqliteAlarms::rulesToJudge(m_db, m_moduleId, Alarm::defaultRules(inForce));
     SqliteAlarms::evaluate(m_db, m_moduleId, rules, m_firstAdded, m_lastAdded,
                            inForce ? inForce->interval : 0, m_counts);
 }

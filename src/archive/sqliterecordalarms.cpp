@@ -72,8 +72,8 @@ AlarmChanges SqliteRecord::checkAlarmTime(const std::string& module, ReadingTime
         const std::optional<long long> id = moduleId(module);
         if (!id)
             return AlarmChanges{};
-        const std::vector<SqliteAlarms::KeyedRule> rules = SqliteAlarms::keyedRules(
-            SqliteAlarms::rules(m_db, *id), Alarm::defaultRules(latestSettings(*this, module)));
+        const std::vector<SqliteAlarms::KeyedRule> rules =
+            SqliteAlarms::rulesToJudge(m_db, *id, Alarm::defaultRules(latestSettings(*this, module)));
         return SqliteAlarms::checkTime(m_db, *id, rules, now, clockDifferenceSeconds);
     });
 }

@@ -243,4 +243,23 @@ TEST(Alarms, AClockThatDriftedIsRaisedWhenItsDifferenceIsRead)
     EXPECT_EQ(events[0].extreme, 420);
 }
 
+// A default whose alarm was raised when an own rule replaced it is judged on
+// until its alarm clears, so no alarm stays open that nothing would clear.
+TEST(Alarms, AReplacedDefaultClearsItsOpenAlarm)
+{
+    ArchiveFolder folder;
+    auto record = Archive::openSqliteArchive(folder.file());
+    download(*record, minutes(6, 0, std::vector<const char*>(12, "9.0")));
+    Alarm::Rule above;
+    above.sensor = 1;
+    above.threshold = 10;
+    record->addAlarmRule("fridge", above, "vaccines moved out");
+    const Archive::MergeCounts back = download(*record, minutes(6, 12, {"9.0", "7.0", "7.0"}));
+    ASSERT_EQ(back.clearedAlarms.size(), 1u);
+    EXPECT_EQ(eventsOf(*record), std::vector<std::string>{"above T1 06:00:00 06:10:00 06:13:00 9"});
+    // Cleared, it judges no more: the own rule's threshold holds.
+    download(*record, minutes(6, 15, std::vector<const char*>(12, "9.5")));
+    EXPECT_EQ(record->alarmEvents("fridge").size(), 1u);
+}
+
 } // namespace
