@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 using namespace ReportText;
 
@@ -176,22 +177,52 @@ void gapsTable(PageFlow& flow, const std::vector<Report::Gap>& gaps)
     flow.advance(flow.mm(3));
 }
 
+// A person's text in lines of at most `width` characters, broken between
+// words where it can: a comment in a report is printed whole.
+QString wrappedWords(const QString& text, int width)
+{
+    QStringList lines;
+    for (const QString& paragraph : text.split(u'\n')) {
+        QString line;
+        for (QString word : paragraph.split(u' ')) {
+            while (word.size() > width) {
+                if (!line.isEmpty())
+                    lines.append(std::exchange(line, QString()));
+                lines.append(word.left(width));
+                word.remove(0, width);
+            }
+            if (!line.isEmpty() && line.size() + 1 + word.size() > width)
+                lines.append(std::exchange(line, QString()));
+            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+        lines.append(line);
+    }
+    return lines.join(u'\n');
+}
+
 // The alarms of the period as the archive holds them, each with who
-// acknowledged it and what they wrote.
+// acknowledged it, when, and what they wrote, whole, on a line of its own.
 void alarmsTable(PageFlow& flow, const std::vector<Archive::AlarmEvent>& alarms)
 {
+    constexpr int kCommentCharacters = 110;
     flow.heading(QStringLiteral("Alarmy"), 12, flow.mm(12));
     ReportTable table{{{QStringLiteral("Č."), 0.06, true},
-                       {QStringLiteral("Alarm"), 0.24},
+                       {QStringLiteral("Alarm"), 0.3},
                        {QStringLiteral("Od"), 0.17},
                        {QStringLiteral("Do"), 0.17},
-                       {QStringLiteral("Potvrzení"), 0.36}},
+                       {QStringLiteral("Potvrzení"), 0.3}},
                       {}};
-    for (const Archive::AlarmEvent& alarm : alarms)
+    for (const Archive::AlarmEvent& alarm : alarms) {
+        const std::optional<Archive::AlarmAcknowledgement>& ack = alarm.acknowledgement;
         table.rows.push_back({QString::number(alarm.id), QString::fromStdString(Report::alarmWhat(alarm)),
                               time(alarm.start),
                               alarm.cleared ? time(*alarm.cleared) : QStringLiteral("trvá"),
-                              QString::fromStdString(Report::acknowledgementText(alarm))});
+                              ack ? QString::fromStdString(ack->by + "\n" + ack->at)
+                                  : QString::fromStdString(Report::acknowledgementText(alarm))});
+        if (ack)
+            table.rows.push_back({wrappedWords(
+                QStringLiteral("Komentář: ") + QString::fromStdString(ack->comment), kCommentCharacters)});
+    }
     if (table.rows.empty())
         flow.line(QStringLiteral("Žádné alarmy v období."), PageFlow::font(9), flow.mm(3));
     else

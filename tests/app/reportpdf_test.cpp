@@ -314,6 +314,37 @@ TEST_F(CommandLineReport, writesThePdfWithoutADisplay)
     EXPECT_TRUE(text.contains(QStringLiteral("60 s (z nastavení modulu)")));
 }
 
+// The period's alarms with who acknowledged them and the whole comment, however long.
+TEST_F(CommandLineReport, listsThePeriodsAlarmsWithTheirWholeComments)
+{
+    const std::string comment =
+        "Dveře chladicí místnosti zůstaly přes noc pootevřené po příjmu zboží; teplota se "
+        "vrátila do mezí, šarže 24-117 ponechána v oběhu po konzultaci s QA.";
+    {
+        const auto record = Archive::openSqliteArchive(archivePath().toStdString());
+        Alarm::Rule above;
+        above.sensor = 1;
+        above.threshold = 0;
+        record->addAlarmRule("chladnicka", above, "a test");
+        const auto merge = record->beginMerge({"chladnicka", "test", std::nullopt, std::nullopt, false});
+        merge->addRow(Archive::Cells{"02.05.26", "00:00:00", "5.0"});
+        merge->commit();
+        ASSERT_EQ(record->alarmEvents().size(), 1u);
+        record->acknowledgeAlarm(record->alarmEvents().front().id, "Jana Nováková", comment);
+    }
+    const QString pdf = dir.filePath(QStringLiteral("alarmy.pdf"));
+    ASSERT_EQ(run({QStringLiteral("--report"), pdf, QStringLiteral("--archive"), archivePath(),
+                   QStringLiteral("--from"), QStringLiteral("2026-05-02"), QStringLiteral("--to"),
+                   QStringLiteral("2026-05-02")}),
+              0);
+    const QString text = pdfText(pdf).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Alarmy"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ALARM T1 nad mezí 0 °C"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Jana Nováková"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Komentář: ") + QString::fromStdString(comment)))
+        << text.toStdString();
+}
+
 // A period without readings is a report that says so, not a failure.
 TEST_F(CommandLineReport, anEmptyPeriodIsReportedInWords)
 {
