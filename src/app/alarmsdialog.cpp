@@ -2,6 +2,7 @@
 
 #include "app/archiveerrortext.h"
 #include "archive/sqlitearchive.h"
+#include "report/reportalarms.h"
 #include "report/reportnumbers.h"
 
 #include <QDialogButtonBox>
@@ -64,7 +65,7 @@ QStringList rowTexts(const Archive::AlarmEvent& event)
             numberText(event.threshold, event.kind),
             timeText(event.start),
             timeText(event.raised),
-            event.cleared ? timeText(*event.cleared) : QStringLiteral("trvá"),
+            event.cleared ? timeText(*event.cleared) : QString::fromStdString(Report::alarmEndText(event)),
             numberText(event.extreme, event.kind),
             acknowledgementText(event)};
 }

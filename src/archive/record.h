@@ -225,6 +225,10 @@ struct AlarmEvent {
     // When it was recorded: the host's time, UTC, "YYYY-MM-DDTHH:MM:SSZ".
     std::string raisedAt;
     std::optional<AlarmAcknowledgement> acknowledgement;
+
+    // Still on: not cleared, and not an alarm of old readings, whose end
+    // (past the readings it was judged from) is not known.
+    bool active() const { return !cleared && !historic; }
 };
 
 // A notice of an alarm that a watch delivered.

@@ -394,8 +394,10 @@ std::string eventText(const Archive::AlarmEvent& event)
                       Alarm::kindName(event.kind) + "\t" +
                       (event.threshold ? Json::number(*event.threshold) : "-") + "\t" +
                       moduleTime(event.start) + "\t" + moduleTime(event.raised) + "\t" +
-                      (event.cleared ? moduleTime(*event.cleared) : std::string("active")) + "\t" +
-                      (event.extreme ? Json::number(*event.extreme) : "-") + "\t";
+                      (event.cleared    ? moduleTime(*event.cleared)
+                       : event.historic ? "unknown"
+                                        : "active") +
+                      "\t" + (event.extreme ? Json::number(*event.extreme) : "-") + "\t";
     if (event.acknowledgement)
         out += textField(event.acknowledgement->by) + " " + event.acknowledgement->at + " " +
                textField(event.acknowledgement->comment);
@@ -420,7 +422,7 @@ ExitCode listEvents(const AlarmsLine& line)
         line.archive.module.empty() ? std::string() : moduleName(line.archive, *record);
     std::vector<Archive::AlarmEvent> events = record->alarmEvents(module);
     std::erase_if(events, [&line](const Archive::AlarmEvent& event) {
-        return (line.active && event.cleared) || (line.unacknowledged && event.acknowledgement);
+        return (line.active && !event.active()) || (line.unacknowledged && event.acknowledgement);
     });
     std::string out = line.json ? "[" : "";
     for (const Archive::AlarmEvent& event : events)

@@ -2,6 +2,8 @@
 
 #include "report/reportnumbers.h"
 
+#include <limits>
+
 namespace Report
 {
 
@@ -9,10 +11,19 @@ std::vector<Archive::AlarmEvent> alarmsOfPeriod(Archive::Record& record, const s
                                                 const Archive::Period& period)
 {
     std::vector<Archive::AlarmEvent> touching;
-    for (Archive::AlarmEvent& event : record.alarmEvents(module))
-        if (event.start <= period.to && event.cleared.value_or(event.raised) >= period.from)
+    for (Archive::AlarmEvent& event : record.alarmEvents(module)) {
+        // One still on lasts into every later period; an old one whose end is not known, to its raising.
+        const ReadingTime::Seconds end = event.active() ? std::numeric_limits<ReadingTime::Seconds>::max()
+                                                        : event.cleared.value_or(event.raised);
+        if (event.start <= period.to && end >= period.from)
             touching.push_back(std::move(event));
+    }
     return touching;
+}
+
+std::string alarmEndText(const Archive::AlarmEvent& event)
+{
+    return event.active() ? "trvá" : "konec neznámý";
 }
 
 std::string alarmWhat(const Archive::AlarmEvent& event)

@@ -14,6 +14,8 @@ std::vector<Archive::AlarmEvent> alarmsOfPeriod(Archive::Record& record, const s
                                                 const Archive::Period& period);
 // "ALARM T1 nad mezí 8 °C" (decimal comma).
 std::string alarmWhat(const Archive::AlarmEvent& event);
+// The end of an alarm not cleared: "trvá", or "konec neznámý" for an alarm of old readings.
+std::string alarmEndText(const Archive::AlarmEvent& event);
 // "Jana Nováková 2026-12-13T07:02:11Z: dveře otevřené" or "nepotvrzen".
 std::string acknowledgementText(const Archive::AlarmEvent& event);
 

@@ -162,7 +162,8 @@ std::string alarmsText(const std::vector<Archive::AlarmEvent>& alarms)
     TextColumns table;
     for (const Archive::AlarmEvent& alarm : alarms)
         table.addRow({"č. " + std::to_string(alarm.id), alarmWhat(alarm),
-                      tableTime(alarm.start) + " – " + (alarm.cleared ? tableTime(*alarm.cleared) : "trvá"),
+                      tableTime(alarm.start) + " – " +
+                          (alarm.cleared ? tableTime(*alarm.cleared) : alarmEndText(alarm)),
                       acknowledgementText(alarm)});
     const std::string rows = table.text("  ");
     return "Alarmy:" + (rows.empty() ? std::string(" žádné\n") : "\n" + rows);

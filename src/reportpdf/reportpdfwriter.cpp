@@ -214,11 +214,11 @@ void alarmsTable(PageFlow& flow, const std::vector<Archive::AlarmEvent>& alarms)
                       {}};
     for (const Archive::AlarmEvent& alarm : alarms) {
         const std::optional<Archive::AlarmAcknowledgement>& ack = alarm.acknowledgement;
-        table.rows.push_back({QString::number(alarm.id), QString::fromStdString(Report::alarmWhat(alarm)),
-                              time(alarm.start),
-                              alarm.cleared ? time(*alarm.cleared) : QStringLiteral("trvá"),
-                              ack ? QString::fromStdString(ack->by + "\n" + ack->at)
-                                  : QString::fromStdString(Report::acknowledgementText(alarm))});
+        table.rows.push_back(
+            {QString::number(alarm.id), QString::fromStdString(Report::alarmWhat(alarm)), time(alarm.start),
+             alarm.cleared ? time(*alarm.cleared) : QString::fromStdString(Report::alarmEndText(alarm)),
+             ack ? QString::fromStdString(ack->by + "\n" + ack->at)
+                 : QString::fromStdString(Report::acknowledgementText(alarm))});
         if (ack)
             table.rows.push_back({wrappedWords(
                 QStringLiteral("Komentář: ") + QString::fromStdString(ack->comment), kCommentCharacters)});

@@ -219,6 +219,14 @@ TEST(Alarms, OlderReadingsImportedLaterRaiseHistoricAlarmsOnce)
     ASSERT_EQ(after.size(), 2u);
     EXPECT_FALSE(after[1].historic);
     EXPECT_EQ(describe(after[1]), "above T1 08:00:00 08:10:00 - 9");
+    EXPECT_TRUE(after[1].active());
+
+    // Old readings that end beyond the threshold: their alarm's end is not known, and it is not on.
+    download(*record, minutes(4, 0, std::vector<const char*>(12, "9.0")));
+    const Archive::AlarmEvent older = record->alarmEvents("fridge").back();
+    EXPECT_EQ(describe(older), "above T1 04:00:00 04:10:00 - 9");
+    EXPECT_TRUE(older.historic);
+    EXPECT_FALSE(older.active());
 }
 
 // The module clock's difference, as a watch reads it with the settings:

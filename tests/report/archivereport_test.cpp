@@ -260,9 +260,17 @@ TEST(ArchiveReport, ListsThePeriodsAlarmsWithTheirAcknowledgements)
     EXPECT_NE(csv.find(";\"door; checked \"\"ok\"\"\"\n"), std::string::npos) << csv;
     EXPECT_NE(Report::reportJson(figures).find("\"alarms\": [{\"id\": 2, \"module\": \"fridge\""),
               std::string::npos);
-    EXPECT_NE(Report::reportText(Report::reportFromArchive(*record, "fridge", {day + 86400, day + 86400 * 2}))
-                  .find("Alarmy: žádné"),
-              std::string::npos);
+    EXPECT_NE(
+        Report::reportText(Report::reportFromArchive(*record, "fridge", {day + 86400, day + 86400 * 2 - 1}))
+            .find("Alarmy: žádné"),
+        std::string::npos);
+    // An alarm still on belongs to every later period, with no readings in it.
+    merge({"05.03.26;06:00:00;9"});
+    const std::string later = Report::reportText(
+        Report::reportFromArchive(*record, "fridge", {day + 3 * 86400, day + 4 * 86400 - 1}));
+    EXPECT_NE(later.find("č. 3  ALARM T1 nad mezí 8 °C  05.03.26 06:00:00 – trvá  nepotvrzen"),
+              std::string::npos)
+        << later;
 }
 
 } // namespace
