@@ -48,7 +48,7 @@ QString numberText(std::optional<double> value, Alarm::Kind kind)
 QString acknowledgementText(const Archive::AlarmEvent& event)
 {
     if (!event.acknowledgement)
-        return event.paused ? QStringLiteral("nepotvrzen (v přestávce)") : QStringLiteral("nepotvrzen");
+        return QString::fromStdString(Report::acknowledgementText(event));
     const Archive::AlarmAcknowledgement& ack = *event.acknowledgement;
     return QStringLiteral("%1, %2: %3")
         .arg(QString::fromStdString(ack.by), QString::fromStdString(ack.at),

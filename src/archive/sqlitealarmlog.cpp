@@ -1,13 +1,14 @@
 // What a watch keeps in the archive beside the alarms: the notices it
 // delivered, the pauses people set and when it last ended a cycle.
 #include "archive/sqlitealarms.h"
+#include "archive/sqliteschema.h"
 
 namespace Archive::SqliteAlarms
 {
 namespace
 {
 
-constexpr const char* kNow = "strftime('%Y-%m-%dT%H:%M:%SZ', 'now')";
+constexpr const char* kNow = SqliteSchema::kNowUtc;
 
 } // namespace
 

@@ -17,7 +17,7 @@ namespace
 
 using Alarm::RuleState;
 
-constexpr const char* kNow = "strftime('%Y-%m-%dT%H:%M:%SZ', 'now')";
+constexpr const char* kNow = SqliteSchema::kNowUtc;
 
 std::optional<double> realOrNull(const SqliteStatement& row, int column)
 {

@@ -311,10 +311,10 @@ void SqliteRecord::recordSettingsWrite(const SettingsWrite& write)
         SqliteStatement module(m_db, "INSERT OR IGNORE INTO modules(name) VALUES (?)");
         module.bind(1, write.module).run();
         const SettingsRecord::Bytes bytes = write.settings.toBytes();
-        SqliteStatement insert(m_db,
-                               "INSERT INTO settings_writes(written_at, module_id, module_time, origin, "
-                               "settings) SELECT strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), id, ?, ?, ? "
-                               "FROM modules WHERE name = ?");
+        SqliteStatement insert(m_db, (std::string("INSERT INTO settings_writes(written_at, module_id, "
+                                                  "module_time, origin, settings) SELECT ") +
+                                      SqliteSchema::kNowUtc + ", id, ?, ?, ? FROM modules WHERE name = ?")
+                                         .c_str());
         insert.bind(1, (long long)write.moduleTime)
             .bind(2, write.origin)
             .bindBlob(3, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))

@@ -15,6 +15,9 @@ inline constexpr int kVersion = 4;
 // "KSTV" in the file header, so that an archive is told from other databases.
 inline constexpr std::int32_t kApplicationId = 0x4B535456;
 
+// The host's time now as the tables keep it, UTC, "YYYY-MM-DDTHH:MM:SSZ": an SQL expression.
+inline constexpr const char* kNowUtc = "strftime('%Y-%m-%dT%H:%M:%SZ', 'now')";
+
 inline long long blockId(long long module, long long hour)
 {
     return (module << 32) | hour;
