@@ -13,13 +13,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace
 {
 
-constexpr int kReadAttempts = 3;
+// The window's own judging of silence writes for a moment now and then.
+constexpr int kReadAttempts = 10;
+constexpr int kReadPauseMs = 50;
 
 const QStringList kColumns = {
     QStringLiteral("Č."),      QStringLiteral("Modul"),    QStringLiteral("Čidlo"),
@@ -159,8 +162,10 @@ void AlarmsDialog::reload()
             showEvents(record->alarmEvents());
             return;
         } catch (const Archive::ArchiveError& error) {
-            if (attempt < kReadAttempts)
+            if (attempt < kReadAttempts) {
+                QThread::msleep(kReadPauseMs);
                 continue;
+            }
             showEvents({});
             say(QStringLiteral("Alarmy nelze přečíst. %1").arg(archiveErrorText(error, m_path)));
             return;
