@@ -3,6 +3,7 @@
 #include "alarm/alarmrule.h"
 #include "alarm/noticeplan.h"
 #include "archive/readingtime.h"
+#include "audit/auditentry.h"
 #include "link/settingsrecord.h"
 
 #include <array>
@@ -65,6 +66,8 @@ struct ImportSource {
     std::optional<long long> clockOffsetSeconds;
     // The download ended before the module's closing empty line.
     bool cut = false;
+    // Whether the computer's own clock was synchronised (NTP) at the download, when known.
+    std::optional<bool> hostClockSynchronised;
 };
 
 struct MergeCounts {
@@ -144,7 +147,14 @@ struct SettingsWrite {
     SettingsRecord settings;
     // The host's time of the write, UTC, "YYYY-MM-DDTHH:MM:SSZ"; set by the record.
     std::string writtenAt;
+    // Why, for the audit trail (what made the write when no person said),
+    // and who where a person gave a name.
+    std::string reason;
+    std::string person;
 };
+
+// The outcome of a watch's cycle that archived the module's readings.
+inline constexpr const char* kWatchArchived = "archived";
 
 struct ModuleSummary {
     std::string module;
@@ -320,8 +330,26 @@ class Record
     virtual void pauseAlarms(const std::string& module, ReadingTime::Seconds from, ReadingTime::Seconds to,
                              const std::string& reason) = 0;
     virtual std::vector<AlarmPause> alarmPauses(const std::string& module) = 0;
-    // A watch ended a cycle of the module (nothing for a module not in the record).
+    // A watch ended a cycle of the module (nothing for a module not in the record):
+    // kWatchArchived when it archived the readings, else why not.
     virtual void recordWatchCycle(const std::string& module, const std::string& outcome) = 0;
+
+    // The audit trail's entries, oldest first; take returns false to stop.
+    using AuditSink = std::function<bool(const Audit::Entry& entry)>;
+    virtual void auditEntries(const AuditSink& take) = 0;
+    // Appends an entry of what was done outside the record (a report
+    // written, a signature, a clock found wrong): its number, who, when
+    // (unless given), the previous hash and its own are filled in.
+    virtual Audit::Entry appendAudit(Audit::Entry entry) = 0;
+    // The newest entry's hash, which a report prints so that a later rewrite
+    // of the trail shows; empty when there is no trail.
+    virtual std::string chainHead() = 0;
+    // What the opening's check of the chain of entries found broken; the
+    // record opens and reads all the same.
+    virtual std::optional<std::string> chainProblem() = 0;
+    // How the store's own structure differs from Kestrova's, where it was
+    // opened to be inspected (OpenMode::Inspect); a sentence each.
+    virtual std::vector<std::string> schemaFindings() { return {}; }
 };
 
 // Collects measurement file lines and hands them to a LineSink in pieces of

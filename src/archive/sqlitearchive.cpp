@@ -60,7 +60,7 @@ void createFolder(const std::string& path)
 std::unique_ptr<Record> openSqliteArchive(const std::string& path, OpenMode mode)
 {
     refuseOtherFiles(path);
-    if (mode == OpenMode::Read)
+    if (mode != OpenMode::Write)
         return std::make_unique<SqliteRecord>(path, mode);
     std::error_code error;
     const bool existed = fs::exists(path, error);

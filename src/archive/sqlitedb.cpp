@@ -317,6 +317,11 @@ std::string_view SqliteStatement::blob(int column) const
                  : std::string_view();
 }
 
+bool SqliteDb::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
 int SqliteDb::changes() const
 {
     return sqlite3_changes(m_db);

@@ -41,10 +41,13 @@ class SqliteDb
     void checkSnapshot() const;
 
     sqlite3* handle() const { return m_db; }
+    // A transaction is open (BEGIN without its COMMIT or ROLLBACK yet).
+    bool inTransaction() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
     const std::string& path() const { return m_path; }
-    bool readOnly() const { return m_mode == Archive::OpenMode::Read; }
+    bool readOnly() const { return m_mode != Archive::OpenMode::Write; }
+    bool inspecting() const { return m_mode == Archive::OpenMode::Inspect; }
 
   private:
     void open(const std::string& name, int flags);

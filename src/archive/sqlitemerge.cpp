@@ -3,9 +3,12 @@
 #include "archive/alarmdefaults.h"
 #include "archive/blockcodec.h"
 #include "archive/sqlitealarms.h"
+#include "archive/sqliteaudit.h"
 #include "archive/sqliteschema.h"
 #include "archive/storedblock.h"
+#include "audit/verification.h"
 #include "data/measurementfile.h"
+#include "link/settingstext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -286,6 +289,7 @@ void SqliteMerge::storeBlock(std::string_view bytes, long long readings)
     m_store->reset().bind(1, id).bind(2, readings).bindBlob(3, bytes);
     m_store->bind(4, (long long)BlockCodec::checksum(std::uint64_t(id), bytes));
     m_store->run();
+    m_storedHours.push_back(m_hour);
 }
 
 void SqliteMerge::keepConflict(int second, std::string_view encoded, const char* reason)
@@ -300,6 +304,7 @@ void SqliteMerge::keepConflict(int second, std::string_view encoded, const char*
     else
         m_conflict->bindNull(5);
     m_conflict->run();
+    m_conflictsStored += m_db.changes();
 }
 
 void SqliteMerge::noteAdded(int second)
@@ -314,8 +319,8 @@ void SqliteMerge::appendEntry()
 {
     SqliteStatement entry(m_db,
                           "INSERT INTO imports(id, imported_at, module_id, origin, settings, clock_offset, "
-                          "cut, received, added, present, conflicts, skipped) "
-                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                          "cut, received, added, present, conflicts, skipped, host_clock_synchronised) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     entry.bind(1, m_importId).bind(2, utcNow()).bind(3, m_moduleId).bind(4, m_source.origin);
     std::string settings;
     if (m_source.settings) {
@@ -328,6 +333,8 @@ void SqliteMerge::appendEntry()
         .bind(10, m_counts.present)
         .bind(11, m_counts.conflicts)
         .bind(12, m_counts.skipped);
+    if (m_source.hostClockSynchronised)
+        entry.bind(13, (long long)*m_source.hostClockSynchronised);
     entry.run();
 }
 
@@ -358,6 +365,82 @@ void SqliteMerge::evaluateAlarms()
                            inForce ? inForce->interval : 0, m_counts);
 }
 
+// A merge that only found what the record holds changes nothing an
+// inspector needs to see (a watch merges every few minutes): it gets no
+// audit entry unless it was cut, was the module's first, or read settings
+// other than the module's last import did.
+bool SqliteMerge::changesTheRecord()
+{
+    if (m_counts.added > 0 || m_counts.conflicts > 0 || m_source.cut)
+        return true;
+    SqliteStatement before(m_db, "SELECT settings FROM imports WHERE module_id = ? AND id < ? "
+                                 "ORDER BY id DESC LIMIT 1");
+    if (!before.bind(1, m_moduleId).bind(2, m_importId).step())
+        return true;
+    const std::string_view bytes = before.blob(0);
+    if (!m_source.settings)
+        return false;
+    if (bytes.size() != protocol::kSettingsRecordLength)
+        return true;
+    SettingsRecord previous = SettingsRecord::fromBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    SettingsRecord now = *m_source.settings;
+    // The clock moves on between any two readings of the record.
+    previous.day = previous.month = previous.year = previous.hour = previous.minute = previous.second = 0;
+    now.day = now.month = now.year = now.hour = now.minute = now.second = 0;
+    return !(previous == now);
+}
+
+namespace
+{
+
+std::string mergeText(const ImportSource& source, const MergeCounts& counts)
+{
+    std::string text = "from " + source.origin + ": " + std::to_string(counts.received) + " received, " +
+                       std::to_string(counts.added) + " added, " + std::to_string(counts.present) +
+                       " present, " + std::to_string(counts.conflicts) + " conflicts, " +
+                       std::to_string(counts.skipped) + " skipped";
+    if (source.cut)
+        text += "; cut before the module's end";
+    if (source.clockOffsetSeconds)
+        text += "; module clock " + std::to_string(*source.clockOffsetSeconds) + " s from the computer's";
+    if (source.hostClockSynchronised)
+        text += *source.hostClockSynchronised ? "; computer clock synchronised"
+                                              : "; computer clock not synchronised";
+    if (source.settings)
+        text += "; settings read:\n" + settingsText(*source.settings);
+    return text;
+}
+
+} // namespace
+
+void SqliteMerge::appendAuditEntries()
+{
+    if (!changesTheRecord())
+        return;
+    std::sort(m_storedHours.begin(), m_storedHours.end());
+    m_storedHours.erase(std::unique(m_storedHours.begin(), m_storedHours.end()), m_storedHours.end());
+    const std::string subject = "import " + std::to_string(m_importId);
+    SqliteAudit::append(
+        m_db, {.module = m_source.module,
+               .action = Audit::Action::kMerge,
+               .subject = subject,
+               .newValue = mergeText(m_source, m_counts),
+               .digests = SqliteAudit::hourDigests(m_db, m_moduleId, m_source.module, m_storedHours)});
+    if (m_conflictsStored == 0)
+        return;
+    std::vector<Conflict> kept;
+    for (Conflict& conflict : m_record.conflicts(m_source.module))
+        if (conflict.importId == m_importId)
+            kept.push_back(std::move(conflict));
+    SqliteAudit::append(m_db, {.module = m_source.module,
+                               .action = Audit::Action::kConflicts,
+                               .subject = subject,
+                               .newValue = std::to_string(kept.size()) + " readings kept aside, " +
+                                           ReadingTime::iso(kept.front().time) + " to " +
+                                           ReadingTime::iso(kept.back().time) + "; their SHA-256 " +
+                                           Audit::conflictsDigest(kept)});
+}
+
 MergeCounts SqliteMerge::commit()
 {
     flushLines();
@@ -367,6 +450,7 @@ MergeCounts SqliteMerge::commit()
         appendEntry();
         updateModule();
         evaluateAlarms();
+        appendAuditEntries();
     }
     m_load.reset();
     m_store.reset();

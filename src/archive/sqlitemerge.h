@@ -53,6 +53,8 @@ class SqliteMerge : public Merge
     void appendEntry();
     void updateModule();
     void evaluateAlarms();
+    bool changesTheRecord();
+    void appendAuditEntries();
 
     SqliteDb& m_db;
     Record& m_record;
@@ -74,6 +76,9 @@ class SqliteMerge : public Merge
     // The last date cell and its first second: rows come a day at a time.
     std::string m_date;
     std::optional<ReadingTime::Seconds> m_day;
+    // The hours whose stored block this merge wrote, and the conflicts it stored.
+    std::vector<long long> m_storedHours;
+    long long m_conflictsStored = 0;
     long long m_firstAdded = -1;
     long long m_lastAdded = -1;
     std::unique_ptr<SqliteStatement> m_load;

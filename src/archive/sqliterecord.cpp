@@ -3,10 +3,13 @@
 #include "archive/blockcodec.h"
 #include "archive/blocklines.h"
 #include "archive/sqlitealarms.h"
+#include "archive/sqliteaudit.h"
 #include "archive/sqlitelookahead.h"
 #include "archive/sqlitemerge.h"
 #include "archive/sqliteschema.h"
 #include "archive/storedblock.h"
+#include "audit/chainwalk.h"
+#include "link/settingstext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +21,8 @@ namespace
 
 constexpr const char* kImportColumns =
     "SELECT i.id, i.imported_at, m.name, i.origin, i.settings, i.clock_offset, i.cut, i.received, i.added, "
-    "i.present, i.conflicts, i.skipped FROM imports i JOIN modules m ON m.id = i.module_id ";
+    "i.present, i.conflicts, i.skipped, i.host_clock_synchronised FROM imports i "
+    "JOIN modules m ON m.id = i.module_id ";
 
 ImportEntry importFrom(const SqliteStatement& row)
 {
@@ -36,6 +40,8 @@ ImportEntry importFrom(const SqliteStatement& row)
     entry.source.cut = row.integer(6) != 0;
     entry.counts = {
         row.integer(7), row.integer(8), row.integer(9), row.integer(10), row.integer(11), {}, {}, {}};
+    if (!row.isNull(12))
+        entry.source.hostClockSynchronised = row.integer(12) != 0;
     return entry;
 }
 
@@ -43,7 +49,11 @@ ImportEntry importFrom(const SqliteStatement& row)
 
 SqliteRecord::SqliteRecord(const std::string& path, OpenMode mode) : m_db(path, mode)
 {
-    SqliteSchema::prepare(m_db);
+    for (const std::string& difference : SqliteSchema::prepare(m_db))
+        m_schemaFindings.push_back("the archive's tables are not Kestrova's: " + difference);
+    Audit::ChainWalk walk;
+    SqliteAudit::forEach(m_db, [&walk](const Audit::Entry& entry) { return walk.take(entry); });
+    m_chainProblem = walk.problem();
 }
 
 std::unique_ptr<Merge> SqliteRecord::beginMerge(const ImportSource& source)
@@ -84,8 +94,11 @@ void SqliteRecord::forEachBlock(const std::string& module, const Period& period,
                            "SELECT id, readings, crc, data FROM blocks WHERE id BETWEEN ? AND ? ORDER BY id");
     blocks.bind(1, SqliteSchema::blockId(*id, BlockCodec::blockOf(from)));
     blocks.bind(2, SqliteSchema::blockId(*id, BlockCodec::blockOf(to)));
-    // One transaction, so that a merge committed meanwhile is seen whole or not at all.
-    m_db.exec("BEGIN");
+    // One transaction, so that a merge committed meanwhile is seen whole or
+    // not at all; a merge's own reading is inside its transaction already.
+    const bool own = !m_db.inTransaction();
+    if (own)
+        m_db.exec("BEGIN");
     try {
         while (blocks.step()) {
             const StoredBlock block = StoredBlock::fromRow(blocks.integer(0), blocks, 1);
@@ -96,11 +109,13 @@ void SqliteRecord::forEachBlock(const std::string& module, const Period& period,
         }
     } catch (...) {
         blocks.reset();
-        m_db.tryExec("ROLLBACK");
+        if (own)
+            m_db.tryExec("ROLLBACK");
         throw;
     }
     blocks.reset();
-    m_db.exec("COMMIT");
+    if (own)
+        m_db.exec("COMMIT");
     // A reading stopped early by take is checked as one read to its end.
     m_db.checkSnapshot();
 }
@@ -315,11 +330,20 @@ void SqliteRecord::recordSettingsWrite(const SettingsWrite& write)
                                                   "module_time, origin, settings) SELECT ") +
                                       SqliteSchema::kNowUtc + ", id, ?, ?, ? FROM modules WHERE name = ?")
                                          .c_str());
+        const std::vector<SettingsPoint> before = settingsHistory(*this, write.module);
         insert.bind(1, (long long)write.moduleTime)
             .bind(2, write.origin)
             .bindBlob(3, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
             .bind(4, write.module)
             .run();
+        SqliteAudit::append(
+            m_db, {.person = write.person,
+                   .module = write.module,
+                   .action = Audit::Action::kSettingsWritten,
+                   .subject = write.origin,
+                   .oldValue = before.empty() ? std::string() : settingsText(before.back().settings),
+                   .newValue = settingsText(write.settings),
+                   .reason = write.reason});
         m_db.exec("COMMIT");
     } catch (...) {
         m_db.tryExec("ROLLBACK");

@@ -45,6 +45,11 @@ class SqliteRecord : public Record
                      const std::string& reason) override;
     std::vector<AlarmPause> alarmPauses(const std::string& module) override;
     void recordWatchCycle(const std::string& module, const std::string& outcome) override;
+    void auditEntries(const AuditSink& take) override;
+    Audit::Entry appendAudit(Audit::Entry entry) override;
+    std::string chainHead() override;
+    std::optional<std::string> chainProblem() override { return m_chainProblem; }
+    std::vector<std::string> schemaFindings() override { return m_schemaFindings; }
 
     SqliteDb& db() { return m_db; }
 
@@ -57,6 +62,8 @@ class SqliteRecord : public Record
     std::optional<ImportEntry> lastImport(long long moduleId);
 
     SqliteDb m_db;
+    std::optional<std::string> m_chainProblem;
+    std::vector<std::string> m_schemaFindings;
 };
 
 } // namespace Archive

@@ -1,6 +1,8 @@
 // The record's alarm rules, events, notices and pauses in the SQLite file.
+#include "alarm/ruletext.h"
 #include "archive/alarmdefaults.h"
 #include "archive/sqlitealarms.h"
+#include "archive/sqliteaudit.h"
 #include "archive/sqliterecord.h"
 
 namespace Archive
@@ -42,14 +44,35 @@ long long SqliteRecord::addAlarmRule(const std::string& module, const Alarm::Rul
         const std::optional<ReadingTime::Seconds> lastReading =
             last.isNull(0) ? std::nullopt : std::optional<ReadingTime::Seconds>(last.integer(0));
         last.reset();
-        return SqliteAlarms::addRule(m_db, *id, rule, reason, lastReading);
+        const long long ruleId = SqliteAlarms::addRule(m_db, *id, rule, reason, lastReading);
+        SqliteAudit::append(m_db, {.module = module,
+                                   .action = Audit::Action::kRuleAdded,
+                                   .subject = "rule " + std::to_string(ruleId),
+                                   .newValue = ruleText(rule),
+                                   .reason = reason});
+        return ruleId;
     });
 }
 
 bool SqliteRecord::removeAlarmRule(const std::string& module, long long id, const std::string& reason)
 {
-    const std::optional<long long> module_id = moduleId(module);
-    return module_id && SqliteAlarms::removeRule(m_db, *module_id, id, reason);
+    return inTransaction(m_db, [&] {
+        const std::optional<long long> moduleKey = moduleId(module);
+        if (!moduleKey)
+            return false;
+        std::string removed;
+        for (const AlarmRuleEntry& entry : SqliteAlarms::rules(m_db, *moduleKey))
+            if (entry.id == id)
+                removed = ruleText(entry.rule);
+        if (!SqliteAlarms::removeRule(m_db, *moduleKey, id, reason))
+            return false;
+        SqliteAudit::append(m_db, {.module = module,
+                                   .action = Audit::Action::kRuleRemoved,
+                                   .subject = "rule " + std::to_string(id),
+                                   .oldValue = removed,
+                                   .reason = reason});
+        return true;
+    });
 }
 
 std::vector<AlarmEvent> SqliteRecord::alarmEvents(const std::string& module)
@@ -62,7 +85,20 @@ std::vector<AlarmEvent> SqliteRecord::alarmEvents(const std::string& module)
 
 Acknowledging SqliteRecord::acknowledgeAlarm(long long id, const std::string& by, const std::string& comment)
 {
-    return SqliteAlarms::acknowledge(m_db, id, by, comment);
+    return inTransaction(m_db, [&] {
+        const Acknowledging done = SqliteAlarms::acknowledge(m_db, id, by, comment);
+        if (done != Acknowledging::Done)
+            return done;
+        SqliteStatement module(m_db, "SELECT m.name FROM alarm_events e JOIN modules m ON m.id = e.module_id "
+                                     "WHERE e.id = ?");
+        module.bind(1, id).step();
+        SqliteAudit::append(m_db, {.person = by,
+                                   .module = module.text(0),
+                                   .action = Audit::Action::kAcknowledged,
+                                   .subject = "alarm " + std::to_string(id),
+                                   .reason = comment});
+        return done;
+    });
 }
 
 AlarmChanges SqliteRecord::checkAlarmTime(const std::string& module, ReadingTime::Seconds now,
@@ -92,10 +128,17 @@ std::vector<AlarmNoticeEntry> SqliteRecord::alarmNotices(const std::string& modu
 void SqliteRecord::pauseAlarms(const std::string& module, ReadingTime::Seconds from, ReadingTime::Seconds to,
                                const std::string& reason)
 {
-    const std::optional<long long> id = moduleId(module);
-    if (!id)
-        throw ArchiveError("the archive " + m_db.path() + " holds no module '" + module + "'.");
-    SqliteAlarms::pause(m_db, *id, from, to, reason);
+    inTransaction(m_db, [&] {
+        const std::optional<long long> id = moduleId(module);
+        if (!id)
+            throw ArchiveError("the archive " + m_db.path() + " holds no module '" + module + "'.");
+        SqliteAlarms::pause(m_db, *id, from, to, reason);
+        SqliteAudit::append(m_db, {.module = module,
+                                   .action = Audit::Action::kPaused,
+                                   .newValue = ReadingTime::iso(from) + " to " + ReadingTime::iso(to),
+                                   .reason = reason});
+        return true;
+    });
 }
 
 std::vector<AlarmPause> SqliteRecord::alarmPauses(const std::string& module)
@@ -106,8 +149,38 @@ std::vector<AlarmPause> SqliteRecord::alarmPauses(const std::string& module)
 
 void SqliteRecord::recordWatchCycle(const std::string& module, const std::string& outcome)
 {
-    if (const std::optional<long long> id = moduleId(module))
+    inTransaction(m_db, [&] {
+        const std::optional<long long> id = moduleId(module);
+        if (!id)
+            return false;
+        SqliteStatement before(m_db, "SELECT outcome FROM watch_cycles WHERE module_id = ?");
+        const std::string previous =
+            before.bind(1, *id).step() ? before.text(0) : std::string(kWatchArchived);
+        before.reset();
         SqliteAlarms::recordWatchCycle(m_db, *id, outcome);
+        // The trail says when a module went out of reach and when it came back, not every cycle.
+        if ((previous == kWatchArchived) != (outcome == kWatchArchived))
+            SqliteAudit::append(m_db, {.module = module,
+                                       .action = Audit::Action::kWatch,
+                                       .oldValue = previous,
+                                       .newValue = outcome});
+        return true;
+    });
+}
+
+void SqliteRecord::auditEntries(const AuditSink& take)
+{
+    SqliteAudit::forEach(m_db, take);
+}
+
+Audit::Entry SqliteRecord::appendAudit(Audit::Entry entry)
+{
+    return inTransaction(m_db, [&] { return SqliteAudit::append(m_db, std::move(entry)); });
+}
+
+std::string SqliteRecord::chainHead()
+{
+    return SqliteAudit::head(m_db);
 }
 
 } // namespace Archive

@@ -2,6 +2,7 @@
 
 #include "archive/blockcodec.h"
 #include "archive/record.h"
+#include "archive/sqliteaudit.h"
 
 #include <sqlite3.h>
 
@@ -168,6 +169,30 @@ CREATE TEMP TABLE alarm_pauses(
     to_time INTEGER NOT NULL, set_at TEXT NOT NULL, reason TEXT NOT NULL);
 CREATE TEMP TABLE watch_cycles(module_id INTEGER PRIMARY KEY, at TEXT NOT NULL, outcome TEXT NOT NULL);
 )sql"},
+    {5, R"sql(
+-- The audit trail: every change to the record, who made it, when and why,
+-- each entry chained to the one before by SHA-256 (the README gives the bytes).
+CREATE TABLE audit_entries(
+    id INTEGER PRIMARY KEY, at TEXT NOT NULL, utc_offset TEXT NOT NULL, login TEXT NOT NULL,
+    host TEXT NOT NULL, person TEXT NOT NULL, module TEXT NOT NULL, action TEXT NOT NULL,
+    subject TEXT NOT NULL, old_value TEXT NOT NULL, new_value TEXT NOT NULL, reason TEXT NOT NULL,
+    digests TEXT NOT NULL, previous TEXT NOT NULL UNIQUE, hash TEXT NOT NULL UNIQUE);
+CREATE INDEX audit_entries_of_module ON audit_entries(module, id);
+CREATE TRIGGER audit_entries_never_change BEFORE UPDATE ON audit_entries
+    BEGIN SELECT RAISE(ABORT, 'audit entries are never changed'); END;
+CREATE TRIGGER audit_entries_never_go BEFORE DELETE ON audit_entries
+    BEGIN SELECT RAISE(ABORT, 'audit entries are never deleted'); END;
+-- Whether the computer's clock was synchronised at the download (1, 0; NULL when not known).
+ALTER TABLE imports ADD COLUMN host_clock_synchronised INTEGER;
+)sql",
+     Archive::SqliteAudit::beginChain, R"sql(
+CREATE TEMP TABLE audit_entries(
+    id INTEGER PRIMARY KEY, at TEXT NOT NULL, utc_offset TEXT NOT NULL, login TEXT NOT NULL,
+    host TEXT NOT NULL, person TEXT NOT NULL, module TEXT NOT NULL, action TEXT NOT NULL,
+    subject TEXT NOT NULL, old_value TEXT NOT NULL, new_value TEXT NOT NULL, reason TEXT NOT NULL,
+    digests TEXT NOT NULL, previous TEXT NOT NULL, hash TEXT NOT NULL);
+CREATE TEMP VIEW imports AS SELECT *, NULL AS host_clock_synchronised FROM main.imports;
+)sql"},
 };
 static_assert(kUpgrades[std::size(kUpgrades) - 1].version == kVersion);
 
@@ -264,6 +289,29 @@ std::string shown(const SchemaEntry& entry)
     return entry.type + " '" + name + "'";
 }
 
+// Every difference of a file's schema from its version's ("it lacks Kestrova's trigger '...'").
+std::vector<std::string> schemaDifferences(SqliteDb& db, long long version)
+{
+    const Schema actual = schemaOf(db);
+    const Schema& expected = expectedSchema(version);
+    std::vector<std::string> differences;
+    for (const SchemaEntry& entry : actual) {
+        const auto same = std::find_if(expected.begin(), expected.end(), [&](const SchemaEntry& e) {
+            return std::tie(e.type, e.name) == std::tie(entry.type, entry.name);
+        });
+        if (same == expected.end())
+            differences.push_back("it holds the " + shown(entry) + ", which Kestrova never makes");
+        else if (!(*same == entry))
+            differences.push_back("its " + shown(entry) + " is not the one Kestrova makes");
+    }
+    for (const SchemaEntry& entry : expected)
+        if (std::none_of(actual.begin(), actual.end(), [&](const SchemaEntry& a) {
+                return std::tie(a.type, a.name) == std::tie(entry.type, entry.name);
+            }))
+            differences.push_back("it lacks Kestrova's " + shown(entry));
+    return differences;
+}
+
 // A trigger or view of its own would run inside every merge or read, so the
 // file must hold exactly the schema of its version, compared by SQL.
 void checkSchema(SqliteDb& db, long long version)
@@ -272,22 +320,17 @@ void checkSchema(SqliteDb& db, long long version)
     const Schema& expected = expectedSchema(version);
     if (actual == expected)
         return;
-    const auto [extra, missing] =
-        std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
-    std::string why = "is not a Kestrova archive: ";
-    if (extra != actual.end() && missing != expected.end() &&
-        std::tie(extra->type, extra->name) == std::tie(missing->type, missing->name))
-        why += "its " + shown(*extra) + " is not the one Kestrova makes";
-    else if (extra != actual.end())
-        why += "it holds the " + shown(*extra) + ", which Kestrova never makes";
-    else
-        why += "it lacks Kestrova's " + shown(*missing);
+    const std::vector<std::string> differences = schemaDifferences(db, version);
+    const std::string why =
+        "is not a Kestrova archive: " +
+        (differences.empty() ? std::string("its tables are not Kestrova's") : differences.front());
     refuse(db, why, Archive::ArchiveError::Reason::NotAnArchive);
 }
 
-// What the file is, read without writing.
-void checkKind(SqliteDb& db)
+// What the file is, read without writing; how an inspected file's schema differs.
+std::vector<std::string> checkKind(SqliteDb& db)
 {
+    std::vector<std::string> differences;
     long long version = 0, application = 0, tables = 0;
     try {
         // One read transaction: another process creating the tables in
@@ -296,7 +339,9 @@ void checkKind(SqliteDb& db)
         version = pragmaValue(db, "PRAGMA user_version");
         application = pragmaValue(db, "PRAGMA application_id");
         tables = pragmaValue(db, "SELECT count(*) FROM sqlite_master");
-        if (tables > 0 && application == kApplicationId && version <= kVersion)
+        if (tables > 0 && application == kApplicationId && version <= kVersion && db.inspecting())
+            differences = schemaDifferences(db, std::max(version, 0ll));
+        else if (tables > 0 && application == kApplicationId && version <= kVersion)
             checkSchema(db, std::max(version, 0ll));
         db.exec("COMMIT");
     } catch (const Archive::ArchiveError&) {
@@ -315,6 +360,7 @@ void checkKind(SqliteDb& db)
     // Reading changes nothing: a file not yet made into an archive holds none.
     if (db.readOnly() && tables == 0)
         refuse(db, "holds no Kestrova archive yet", Archive::ArchiveError::Reason::NotAnArchive);
+    return differences;
 }
 
 // Readers see a merge whole or not at all and never wait for it only in WAL
@@ -333,18 +379,18 @@ void turnWalOn(SqliteDb& db)
                Archive::ArchiveError::Reason::Other);
 }
 
-void prepareOnce(SqliteDb& db)
+std::vector<std::string> prepareOnce(SqliteDb& db)
 {
-    checkKind(db);
+    std::vector<std::string> differences = checkKind(db);
     if (db.readOnly()) {
         readAsCurrent(db, pragmaValue(db, "PRAGMA user_version"));
-        return;
+        return differences;
     }
     turnWalOn(db);
     db.exec("PRAGMA synchronous = FULL");
     db.exec("PRAGMA journal_size_limit = 67108864");
     if (pragmaValue(db, "PRAGMA user_version") == kVersion)
-        return;
+        return differences;
     db.exec("BEGIN IMMEDIATE");
     // Another process may have created or upgraded the tables while this one waited.
     long long version = pragmaValue(db, "PRAGMA user_version");
@@ -354,6 +400,7 @@ void prepareOnce(SqliteDb& db)
     }
     upgrade(db, version);
     db.exec("COMMIT");
+    return differences;
 }
 
 } // namespace
@@ -362,14 +409,13 @@ void prepareOnce(SqliteDb& db)
 // create its tables; where waiting for the other could deadlock, SQLite
 // answers "busy" at once instead of calling the busy handler. So the whole
 // preparation is tried again, from a clean state, until the busy time-out.
-void prepare(SqliteDb& db)
+std::vector<std::string> prepare(SqliteDb& db)
 {
     const auto deadline = std::chrono::steady_clock::now() + kBusyTimeout;
     sqlite3_busy_timeout(db.handle(), int(std::chrono::milliseconds(kBusyTimeout).count()));
     for (;;) {
         try {
-            prepareOnce(db);
-            return;
+            return prepareOnce(db);
         } catch (const Archive::ArchiveError&) {
             const int code = sqlite3_errcode(db.handle()) & 0xff;
             if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || std::chrono::steady_clock::now() > deadline)

@@ -3,6 +3,8 @@
 #include "archive/sqlitedb.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The archive file's tables. Readings live in blocks of one hour of one
 // module, whose row id is the module's id in the upper and the hour (since
@@ -11,7 +13,7 @@
 namespace SqliteSchema
 {
 
-inline constexpr int kVersion = 4;
+inline constexpr int kVersion = 5;
 // "KSTV" in the file header, so that an archive is told from other databases.
 inline constexpr std::int32_t kApplicationId = 0x4B535456;
 
@@ -27,7 +29,9 @@ inline long long blockId(long long module, long long hour)
 // of a newer schema or one whose schema is not exactly Kestrova's of its
 // version, without writing to it. Then, unless the file is opened for reading,
 // turns WAL on (refusing a file system that cannot do it) and creates the
-// tables of a new file or upgrades an older one.
-void prepare(SqliteDb& db);
+// tables of a new file or upgrades an older one. A file opened to be
+// inspected is refused only when it is no Kestrova archive by its
+// application id; how its schema differs is returned, one sentence each.
+std::vector<std::string> prepare(SqliteDb& db);
 
 } // namespace SqliteSchema

@@ -5,16 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-std::string temperature(double value)
-{
-    return Json::number(value) + " °C";
-}
-
-std::string sensorName(int sensor)
-{
-    return sensor == 0 ? "-" : "T" + std::to_string(sensor);
-}
-
 std::string moduleTime(ReadingTime::Seconds time)
 {
     return ReadingTime::iso(time);

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "alarm/alarmeventjson.h"
+#include "alarm/ruletext.h"
 #include "archive/record.h"
 
 #include <string>
 
 // Alarms as the command line says them.
 
-// "8 °C".
-std::string temperature(double value);
-// "T1"; "-" for a rule of the whole module.
-std::string sensorName(int sensor);
 // "2026-12-13T02:10:00", a time on the module's clock.
 std::string moduleTime(ReadingTime::Seconds time);
 // "ALARM fridge T1 above 8 °C since 2026-12-13T02:10:00", as the merges say it.

@@ -21,11 +21,21 @@ bool archiveExists(const CommandLine& line)
 
 std::unique_ptr<Archive::Record> openArchive(const CommandLine& line, Archive::OpenMode mode)
 {
+    std::unique_ptr<Archive::Record> record;
     try {
-        return Archive::openSqliteArchive(archivePath(line), mode);
+        record = Archive::openSqliteArchive(archivePath(line), mode);
     } catch (const Archive::ArchiveError& error) {
         throw CliError(exitCodeOf(error.reason()), error.what());
     }
+    // The record still serves, but no one should take it for intact.
+    if (mode != Archive::OpenMode::Inspect)
+        if (const std::optional<std::string> problem = record->chainProblem())
+            std::fprintf(
+                stderr,
+                "kestrova-cli: warning: the audit trail of %s does not verify: %s (kestrova-cli verify "
+                "tells more).\n",
+                archivePath(line).c_str(), problem->c_str());
+    return record;
 }
 
 void requireArchive(const CommandLine& line)

@@ -10,10 +10,10 @@
 #include "cli/modulesocket.h"
 #include "cli/progressline.h"
 #include "cli/settingscommand.h"
-#include "cli/settingstext.h"
 #include "data/memorybudget.h"
 #include "link/downloadstate.h"
 #include "link/protocol.h"
+#include "link/settingstext.h"
 
 #include <algorithm>
 #include <chrono>

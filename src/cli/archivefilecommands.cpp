@@ -94,16 +94,21 @@ ExitCode runCheck(const CommandLine& line)
     // Checking creates no archive.
     if (!archiveExists(line))
         throw CliError(ExitNoConnection, "there is no archive " + archivePath(line) + ".");
-    const std::vector<Archive::DamagedHour> damaged =
-        openArchive(line, Archive::OpenMode::Read)->damagedHours();
+    const std::unique_ptr<Archive::Record> record = openArchive(line, Archive::OpenMode::Inspect);
+    const std::vector<std::string> findings = record->schemaFindings();
+    const std::vector<Archive::DamagedHour> damaged = record->damagedHours();
     std::string text;
+    for (const std::string& finding : findings)
+        text += finding + "\n";
     for (const Archive::DamagedHour& hour : damaged)
         text += hour.module + "\t" + hour.hour + "\tdamaged: " + hour.why + "\n";
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
         throw CliError(ExitWriteFailed,
                        "cannot write the list to standard output: " + errnoText(errno) + ".");
-    if (damaged.empty())
+    if (damaged.empty() && findings.empty())
         return ExitSuccess;
+    if (damaged.empty())
+        throw CliError(ExitNotIntact, "the tables of " + archivePath(line) + " are not Kestrova's.");
     throw CliError(ExitNotIntact, std::to_string(damaged.size()) +
                                       (damaged.size() == 1 ? " damaged block" : " damaged blocks") + " in " +
                                       archivePath(line) + ".");

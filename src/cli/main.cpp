@@ -4,6 +4,7 @@
 #include "cli/alarmscommand.h"
 #include "cli/archivecommand.h"
 #include "cli/archivefilecommands.h"
+#include "cli/auditcommands.h"
 #include "cli/clierror.h"
 #include "cli/commandline.h"
 #include "cli/conflictscommand.h"
@@ -73,6 +74,12 @@ int main(int argc, char** argv)
             return runAlarms(arguments);
         if (arguments.size() >= 2 && arguments[1] == "watch")
             return runWatch(arguments);
+        if (arguments.size() >= 2 && arguments[1] == "audit")
+            return runAudit(arguments);
+        if (arguments.size() >= 2 && arguments[1] == "verify")
+            return runVerify(arguments);
+        if (arguments.size() >= 2 && arguments[1] == "verify-report")
+            return runVerifyReport(arguments);
         return run(CommandLine::parse(arguments));
     } catch (const CliError& error) {
         std::fprintf(stderr, "kestrova-cli: %s\n", error.what());

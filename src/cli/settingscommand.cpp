@@ -4,10 +4,10 @@
 #include "cli/archiveaccess.h"
 #include "cli/commandline.h"
 #include "cli/modulesocket.h"
-#include "cli/settingstext.h"
 #include "data/standarddescriptors.h"
 #include "link/downloadstate.h"
 #include "link/protocol.h"
+#include "link/settingstext.h"
 
 #include <algorithm>
 #include <array>

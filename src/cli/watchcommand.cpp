@@ -65,7 +65,7 @@ class Watch
     {
         const std::string& module = m_line.archive.module;
         std::optional<long long> clockRead;
-        std::string outcome = "archived";
+        std::string outcome = Archive::kWatchArchived;
         try {
             ModuleSocket socket(m_line.archive.address, m_line.archive.port, timeout());
             const ExitCode code = archiveModule(socket, *m_record, m_line.archive, &clockRead);

@@ -46,7 +46,9 @@ std::string versionOneArchive(const ArchiveFolder& folder)
         "' AS today;"
         "INSERT INTO modules SELECT * FROM today.modules;"
         "INSERT INTO blocks(id, readings, data) SELECT id, readings, data FROM today.blocks;"
-        "INSERT INTO imports SELECT * FROM today.imports;";
+        "INSERT INTO imports SELECT id, imported_at, module_id, origin, settings, clock_offset, cut, "
+        "received, "
+        "added, present, conflicts, skipped FROM today.imports;";
     const std::string conflictTwice = "INSERT INTO conflicts(import_id, module_id, time, cells) "
                                       "SELECT import_id, module_id, time, cells FROM today.conflicts;";
     runSql(old, (copy + conflictTwice + conflictTwice).c_str());

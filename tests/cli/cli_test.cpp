@@ -1,10 +1,10 @@
 // kestrova-cli run as a user's script runs it, against the module emulator on
 // 127.0.0.1 with a port the system picks.
-#include "cli/settingstext.h"
 #include "clifixtures.h"
 #include "cliprocess.h"
 #include "emulatorprocess.h"
 #include "link/settingsrecord.h"
+#include "link/settingstext.h"
 #include "loopbackclient.h"
 #include "windowsave.h"
 

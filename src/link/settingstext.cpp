@@ -1,4 +1,4 @@
-#include "cli/settingstext.h"
+#include "link/settingstext.h"
 
 #include "archive/readingtime.h"
 
