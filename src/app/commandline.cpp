@@ -77,6 +77,17 @@ void describe(QCommandLineParser& parser)
                       QStringLiteral("With --report: the last day, included, not before --from (default: "
                                      "the last reading)."),
                       QStringLiteral("date")});
+    parser.addOption({QStringLiteral("sign"),
+                      QStringLiteral("With --report: signs the report with this name; the signature block "
+                                     "stands on the first page and the archive's audit trail binds it to "
+                                     "the file (kestrova-cli verify-report)."),
+                      QStringLiteral("name")});
+    parser.addOption({QStringLiteral("meaning"),
+                      QStringLiteral("With --sign: reviewed (Zkontroloval, the default) or approved "
+                                     "(Schválil)."),
+                      QStringLiteral("meaning")});
+    parser.addOption({QStringLiteral("audit-trail"),
+                      QStringLiteral("With --report: appends the archive's audit trail of the period.")});
     parser.addPositionalArgument(kFileArgument,
                                  QStringLiteral("A measurement file (.csv) to open into the table at start."),
                                  QStringLiteral("[file]"));
@@ -111,9 +122,21 @@ std::optional<CommandLine> reportCommand(const QCommandLineParser& parser, const
         report.archive = parser.value(QStringLiteral("archive"));
         report.from = parser.value(QStringLiteral("from"));
         report.to = parser.value(QStringLiteral("to"));
+        report.sign = parser.value(QStringLiteral("sign"));
+        report.auditTrail = parser.isSet(QStringLiteral("audit-trail"));
+        if (parser.isSet(QStringLiteral("meaning")))
+            report.meaning = parser.value(QStringLiteral("meaning"));
+        if (parser.isSet(QStringLiteral("sign")) && report.sign.trimmed().isEmpty())
+            return answer(CommandLine::Action::Error, {}, QStringLiteral("--sign needs the signer's name."));
+        if (report.meaning != QStringLiteral("reviewed") && report.meaning != QStringLiteral("approved"))
+            return answer(
+                CommandLine::Action::Error, {},
+                QStringLiteral("--meaning takes reviewed or approved, not '%1'.").arg(report.meaning));
+        if (parser.isSet(QStringLiteral("meaning")) && report.sign.isEmpty())
+            return answer(CommandLine::Action::Error, {}, QStringLiteral("--meaning needs --sign."));
         return report;
     }
-    for (const char* name : {"module", "archive", "from", "to"})
+    for (const char* name : {"module", "archive", "from", "to", "sign", "meaning", "audit-trail"})
         if (parser.isSet(QString::fromLatin1(name)))
             return answer(CommandLine::Action::Error, {},
                           QStringLiteral("--%1 needs --report.").arg(QString::fromLatin1(name)));

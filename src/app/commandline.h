@@ -15,6 +15,11 @@ struct CommandLine {
     QString archive;
     QString from;
     QString to;
+    // Report: the signer's name (empty: not signed), the signature's meaning
+    // ("reviewed" or "approved") and whether the audit trail of the period is appended.
+    QString sign;
+    QString meaning = QStringLiteral("reviewed");
+    bool auditTrail = false;
 };
 
 // Reads the program's arguments, its own name first; Qt's own switches (-style fusion)

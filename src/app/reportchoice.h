@@ -19,4 +19,10 @@ struct ReportChoice {
     // order of archiveModules: choosing a module proposes its days.
     QList<std::pair<QDate, QDate>> archiveDays;
     QString module;
+    // An archive's report only: who signs it (empty: nobody), in what
+    // meaning (false: reviewed, "Zkontroloval"; true: approved, "Schválil"),
+    // and whether the audit trail of the period is appended.
+    QString signer;
+    bool approved = false;
+    bool auditTrail = false;
 };

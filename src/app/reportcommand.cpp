@@ -1,6 +1,7 @@
 #include "app/reportcommand.h"
 
 #include "app/commandline.h"
+#include "app/reportaudit.h"
 #include "archive/dayperiod.h"
 #include "archive/exitcode.h"
 #include "archive/modulechoice.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
+#include <ctime>
 #include <new>
 
 namespace
@@ -42,14 +44,24 @@ int runReportCommand(const CommandLine& command)
     if (!QFileInfo(path).isFile())
         return fail(ExitNoConnection, QStringLiteral("no archive at %1.").arg(path));
     QString error;
+    std::string module;
+    std::optional<ReportSigning> signing;
+    if (!command.sign.isEmpty())
+        signing = ReportSigning{command.sign.trimmed(), *Audit::meaningNamed(command.meaning.toStdString()),
+                                std::time(nullptr)};
     try {
         const std::unique_ptr<Archive::Record> record =
             Archive::openSqliteArchive(path.toStdString(), Archive::OpenMode::Read);
-        const Archive::ModuleChoice module = Archive::chooseModule(*record, command.module.toStdString());
-        if (!module.found())
-            return fail(module.exitCode(), QString::fromStdString(module.message(path.toStdString())));
-        ReportData data = archiveReportData(*record, module.module, *period.period, kReportChartColumns);
+        const Archive::ModuleChoice choice = Archive::chooseModule(*record, command.module.toStdString());
+        if (!choice.found())
+            return fail(choice.exitCode(), QString::fromStdString(choice.message(path.toStdString())));
+        module = choice.module;
+        ReportData data = archiveReportData(*record, module, *period.period, kReportChartColumns);
         data.madeAt = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString();
+        if (signing)
+            data.signature = printedSignature(*signing);
+        if (command.auditTrail)
+            data.auditEntries = auditEntriesOf(*record, module, *period.period);
         error = writeReportPdf(data, {}, command.file);
     } catch (const Archive::ArchiveError& e) {
         return fail(exitCodeOf(e.reason()), QString::fromUtf8(e.what()));
@@ -58,5 +70,19 @@ int runReportCommand(const CommandLine& command)
     }
     if (!error.isEmpty())
         return fail(ExitWriteFailed, error);
+    const QString what = QStringLiteral("%1, %2 to %3, PDF")
+                             .arg(QString::fromStdString(module),
+                                  command.from.isEmpty() ? QStringLiteral("the first reading") : command.from,
+                                  command.to.isEmpty() ? QStringLiteral("the last reading") : command.to);
+    const QString unrecorded = recordReportFile(path, module, command.file, what.toStdString(), signing);
+    if (unrecorded.isEmpty())
+        return ExitSuccess;
+    // A signature the trail does not hold binds nothing: the file would only look signed.
+    if (signing) {
+        QFile::remove(command.file);
+        return fail(ExitWriteFailed,
+                    unrecorded + QStringLiteral(" Podepsaná zpráva proto nebyla ponechána."));
+    }
+    std::fprintf(stderr, "kestrova: %s\n", unrecorded.toLocal8Bit().constData());
     return ExitSuccess;
 }

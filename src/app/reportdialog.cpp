@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -75,6 +76,32 @@ ReportDialog::ReportDialog(const ReportChoice& initial, QWidget* parent) : QDial
         m_sensors[std::size_t(i)] = box;
     }
 
+    // A signature is bound to its file by the archive's audit trail: only an archive's report has one.
+    m_signing = new QGroupBox(QStringLiteral("Podpis a auditní záznam"), this);
+    m_signing->setAccessibleName(QStringLiteral("Podpis a auditní záznam"));
+    auto* signingForm = new QFormLayout(m_signing);
+    m_signer = new QLineEdit(initial.signer, m_signing);
+    m_signer->setAccessibleName(QStringLiteral("Podepisuje"));
+    m_signer->setAccessibleDescription(
+        QStringLiteral("Jméno toho, kdo zprávu podepisuje; prázdné: zpráva nebude podepsána"));
+    auto* signerLabel = new QLabel(QStringLiteral("&Podepisuje:"), m_signing);
+    signerLabel->setBuddy(m_signer);
+    m_meaning = new QComboBox(m_signing);
+    m_meaning->addItems({QStringLiteral("Zkontroloval"), QStringLiteral("Schválil")});
+    m_meaning->setCurrentIndex(initial.approved ? 1 : 0);
+    m_meaning->setAccessibleName(QStringLiteral("Význam podpisu"));
+    auto* meaningLabel = new QLabel(QStringLiteral("&Význam podpisu:"), m_signing);
+    meaningLabel->setBuddy(m_meaning);
+    m_auditTrail = new QCheckBox(QStringLiteral("Připojit &auditní záznam období"), m_signing);
+    m_auditTrail->setChecked(initial.auditTrail);
+    m_auditTrail->setAccessibleName(QStringLiteral("Připojit auditní záznam období"));
+    signingForm->addRow(signerLabel, m_signer);
+    signingForm->addRow(meaningLabel, m_meaning);
+    signingForm->addRow(m_auditTrail);
+    const auto enableSigning = [this] { m_signing->setEnabled(m_source->currentIndex() > 0); };
+    connect(m_source, &QComboBox::currentIndexChanged, this, enableSigning);
+    enableSigning();
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Uložit zprávu…"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Zrušit"));
@@ -84,6 +111,7 @@ ReportDialog::ReportDialog(const ReportChoice& initial, QWidget* parent) : QDial
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(sensors);
+    layout->addWidget(m_signing);
     layout->addWidget(buttons);
     m_source->setEnabled(!initial.archiveModules.isEmpty());
     // Tab walks the rows as they are shown: source, days, sensors, buttons.
@@ -92,6 +120,9 @@ ReportDialog::ReportDialog(const ReportChoice& initial, QWidget* parent) : QDial
     setTabOrder(m_to, m_sensors.front());
     for (std::size_t i = 1; i < m_sensors.size(); ++i)
         setTabOrder(m_sensors[i - 1], m_sensors[i]);
+    setTabOrder(m_sensors.back(), m_signer);
+    setTabOrder(m_signer, m_meaning);
+    setTabOrder(m_meaning, m_auditTrail);
     if (m_source->isEnabled())
         m_source->setFocus();
     else
@@ -108,5 +139,10 @@ ReportChoice ReportDialog::choice() const
         std::swap(chosen.from, chosen.to);
     for (std::size_t i = 0; i < m_sensors.size(); ++i)
         chosen.sensors[i] = m_sensors[i]->isChecked();
+    if (!chosen.module.isEmpty()) {
+        chosen.signer = m_signer->text().trimmed();
+        chosen.approved = m_meaning->currentIndex() == 1;
+        chosen.auditTrail = m_auditTrail->isChecked();
+    }
     return chosen;
 }

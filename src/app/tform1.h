@@ -41,6 +41,7 @@ class TemperatureChart;
 struct AlarmLimits;
 struct ArchivePeriodChoice;
 struct ReportData;
+struct ReportSigning;
 namespace Archive
 {
 class Record;
@@ -253,6 +254,8 @@ class TForm1 : public QMainWindow
     // The report's proposal: the days of the table's first and last reading, every sensor.
     ReportChoice reportProposal() const;
     ReportData tableReportData(const ReportChoice& choice) const;
+    void recordArchiveReport(const ReportChoice& choice, const QString& fileName,
+                             const std::optional<ReportSigning>& signing);
 
     FormEnvironment m_env;
     MeasurementTable m_table;

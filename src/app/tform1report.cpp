@@ -3,6 +3,7 @@
 #include "app/busycursor.h"
 #include "app/dialogs.h"
 #include "app/readingdays.h"
+#include "app/reportaudit.h"
 #include "app/tform1.h"
 #include "archive/readingtime.h"
 #include "archive/sqlitearchive.h"
@@ -13,6 +14,7 @@
 #include "reportpdf/reportpdfwriter.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -48,14 +50,19 @@ void offerArchiveModules(const QString& path, ReportChoice& proposal)
     }
 }
 
-// The chosen module's days from the archive, with the settings in force.
+// The chosen module's days from the archive, with the settings in force
+// and, when asked, the audit trail of those days.
 ReportData archiveData(const QString& path, const ReportChoice& choice)
 {
     try {
         const std::unique_ptr<Archive::Record> record =
             Archive::openSqliteArchive(path.toStdString(), Archive::OpenMode::Read);
         const Archive::Period period = ReadingDays::periodOf(choice.from, choice.to);
-        return archiveReportData(*record, choice.module.toStdString(), period, kReportChartColumns);
+        ReportData data =
+            archiveReportData(*record, choice.module.toStdString(), period, kReportChartColumns);
+        if (choice.auditTrail)
+            data.auditEntries = auditEntriesOf(*record, choice.module.toStdString(), period);
+        return data;
     } catch (const Archive::ArchiveError& error) {
         throw std::runtime_error(
             (QStringLiteral("Zprávu z archivu nelze sestavit.\n\n") + archiveErrorText(error, path))
@@ -76,6 +83,31 @@ QString suggestedReportName(const QString& source, const ReportChoice& choice)
 }
 
 } // namespace
+
+// The archive's report is recorded in its audit trail, bound to the file;
+// a signature the trail could not take is no signature, and its file goes.
+void TForm1::recordArchiveReport(const ReportChoice& choice, const QString& fileName,
+                                 const std::optional<ReportSigning>& signing)
+{
+    const QString what =
+        QStringLiteral("%1, %2 to %3, PDF")
+            .arg(choice.module, choice.from.toString(Qt::ISODate), choice.to.toString(Qt::ISODate));
+    const QString unrecorded = recordReportFile(m_env.archivePath, choice.module.toStdString(), fileName,
+                                                what.toStdString(), signing);
+    if (unrecorded.isEmpty()) {
+        if (signing)
+            logLine(QStringLiteral("Zpráva podepsána: %1 (%2)")
+                        .arg(signing->name, QString::fromUtf8(Audit::meaningCzech(signing->meaning))));
+        return;
+    }
+    if (!signing) {
+        logLine(unrecorded);
+        return;
+    }
+    QFile::remove(fileName);
+    throw std::runtime_error(
+        (unrecorded + QStringLiteral("\n\nPodepsaná zpráva proto nebyla ponechána.")).toStdString());
+}
 
 ReportChoice TForm1::reportProposal() const
 {
@@ -108,6 +140,13 @@ void TForm1::writeReport()
     ReportData data =
         choice->module.isEmpty() ? tableReportData(*choice) : archiveData(m_env.archivePath, *choice);
     data.madeAt = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString();
+    std::optional<ReportSigning> signing;
+    if (!choice->signer.isEmpty())
+        signing = ReportSigning{choice->signer,
+                                choice->approved ? Audit::Meaning::Approved : Audit::Meaning::Reviewed,
+                                std::time(nullptr)};
+    if (signing)
+        data.signature = printedSignature(*signing);
     std::vector<int> sensors;
     for (int sensor = 0; sensor < Report::kSensors; ++sensor)
         if (choice->sensors[std::size_t(sensor)])
@@ -117,6 +156,8 @@ void TForm1::writeReport()
     const QString error = writeReportPdf(data, sensors, fileName);
     if (!error.isEmpty())
         throw std::runtime_error(error.toStdString());
+    if (!choice->module.isEmpty())
+        recordArchiveReport(*choice, fileName, signing);
     logLine(QStringLiteral("Zpráva uložena do souboru %1").arg(fileName));
 }
 

@@ -1,5 +1,7 @@
 #include "audit/auditidentity.h"
 
+#include "archive/readingtime.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -52,6 +54,19 @@ std::string utcOffsetText(std::time_t moment)
     char text[16];
     std::snprintf(text, sizeof text, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
     return text;
+}
+
+long long localSeconds(const Entry& entry)
+{
+    const std::optional<ReadingTime::Seconds> day = ReadingTime::dayStart(entry.at.substr(0, 10));
+    if (!day || entry.at.size() < 19 || entry.utcOffset.size() < 6)
+        return 0;
+    const auto number = [](const std::string& text, std::size_t at) {
+        return std::atoi(text.substr(at, 2).c_str());
+    };
+    const int sign = entry.utcOffset[0] == '-' ? -1 : 1;
+    return *day + number(entry.at, 11) * 3600 + number(entry.at, 14) * 60 + number(entry.at, 17) +
+           sign * (number(entry.utcOffset, 1) * 3600 + number(entry.utcOffset, 4) * 60);
 }
 
 void stamp(Entry& entry, std::time_t now)

@@ -17,4 +17,8 @@ void stamp(Entry& entry, std::time_t now = std::time(nullptr));
 std::string utcText(std::time_t moment);
 std::string utcOffsetText(std::time_t moment);
 
+// The entry's moment on the clock of the computer that made it, counted as
+// reading times are (seconds since 2000-01-01), so that it falls in days.
+long long localSeconds(const Entry& entry);
+
 } // namespace Audit

@@ -1,6 +1,7 @@
 #include "cli/auditcommands.h"
 
 #include "archive/dayperiod.h"
+#include "audit/auditidentity.h"
 #include "audit/reportbinding.h"
 #include "audit/sha256.h"
 #include "audit/verification.h"
@@ -95,20 +96,6 @@ void print(const std::string& text)
         throw CliError(ExitWriteFailed, "cannot write to standard output: " + errnoText(errno) + ".");
 }
 
-// The entry's moment on the computer's own clock, counted as reading times are.
-ReadingTime::Seconds localSeconds(const Audit::Entry& entry)
-{
-    const std::optional<ReadingTime::Seconds> day = ReadingTime::dayStart(entry.at.substr(0, 10));
-    if (!day || entry.at.size() < 19 || entry.utcOffset.size() < 6)
-        return 0;
-    const auto number = [](const std::string& text, std::size_t at) {
-        return std::atoi(text.substr(at, 2).c_str());
-    };
-    const int sign = entry.utcOffset[0] == '-' ? -1 : 1;
-    return *day + number(entry.at, 11) * 3600 + number(entry.at, 14) * 60 + number(entry.at, 17) +
-           sign * (number(entry.utcOffset, 1) * 3600 + number(entry.utcOffset, 4) * 60);
-}
-
 std::string who(const Audit::Entry& entry)
 {
     return entry.login + "@" + entry.host + (entry.person.empty() ? "" : " (" + entry.person + ")");
@@ -172,7 +159,7 @@ ExitCode runAudit(const std::vector<std::string>& arguments)
     std::string out = line.archive.json ? "[" : "";
     bool first = true;
     record->auditEntries([&](const Audit::Entry& entry) {
-        const ReadingTime::Seconds at = localSeconds(entry);
+        const ReadingTime::Seconds at = Audit::localSeconds(entry);
         if ((!module.empty() && entry.module != module) || at < line.archive.period.from ||
             at > line.archive.period.to)
             return true;

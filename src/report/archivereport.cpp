@@ -2,6 +2,7 @@
 
 #include "report/reportalarms.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 
@@ -21,6 +22,23 @@ SettingsChange changeOf(const Archive::SettingsPoint& point)
 bool sameSettings(const SettingsRecord& a, const SettingsRecord& b)
 {
     return a.interval == b.interval && a.limits == b.limits;
+}
+
+// Of the downloads whose settings record's clock lies in the period.
+std::optional<long long> largestClockDifference(Archive::Record& record, const std::string& module,
+                                                const Archive::Period& period)
+{
+    std::optional<long long> largest;
+    for (const Archive::ImportEntry& entry : record.imports(module)) {
+        const std::optional<Seconds> clock =
+            entry.source.settings ? Archive::clockOf(*entry.source.settings) : std::nullopt;
+        if (!clock || *clock < period.from || *clock > period.to || !entry.source.clockOffsetSeconds)
+            continue;
+        const long long difference = *entry.source.clockOffsetSeconds;
+        if (!largest || std::llabs(difference) > std::llabs(*largest))
+            largest = difference;
+    }
+    return largest;
 }
 
 } // namespace
@@ -85,6 +103,9 @@ ReportFigures reportFromArchive(Archive::Record& record, const std::string& modu
     ReportFigures figures = accumulator.finish();
     figures.conflicts = (long long)record.conflicts(module, period).size();
     figures.alarms = alarmsOfPeriod(record, module, period);
+    figures.largestClockDifference = largestClockDifference(record, module, period);
+    figures.chainHead = record.chainHead();
+    figures.chainProblem = record.chainProblem();
     return figures;
 }
 

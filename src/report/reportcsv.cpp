@@ -78,6 +78,10 @@ void writeReportCsv(const ReportFigures& figures, const ReportSink& out)
         text += (gap.fromPeriodStart ? "" : ReadingTime::iso(gap.after)) + ";" +
                 (gap.toPeriodEnd ? "" : ReadingTime::iso(gap.before)) + ";" + std::to_string(gap.seconds) +
                 "\n";
+    if (figures.chainHead)
+        text += "\nlargest_clock_difference_seconds;chain_head;chain_problem\n" +
+                (figures.largestClockDifference ? std::to_string(*figures.largestClockDifference) : "") +
+                ";" + *figures.chainHead + ";" + figures.chainProblem.value_or("") + "\n";
     if (figures.alarms) {
         text += "\nalarm;level;sensor;kind;threshold;start;raised;cleared;extreme;acknowledged_by;"
                 "acknowledged_at;comment\n";

@@ -7,6 +7,16 @@
 namespace Report
 {
 
+std::string clockDifferenceText(long long seconds)
+{
+    const std::string sign = seconds > 0 ? "+" : seconds < 0 ? "-" : "";
+    const long long magnitude = seconds < 0 ? -seconds : seconds;
+    std::string text = sign + std::to_string(magnitude) + " s";
+    if (magnitude >= 60)
+        text += " (" + durationText(magnitude) + ")";
+    return text + (seconds > 0 ? ", modul napřed" : seconds < 0 ? ", modul pozadu" : "");
+}
+
 std::string durationText(long long seconds)
 {
     if (seconds < 0)

@@ -127,6 +127,15 @@ struct ReportFigures {
     // The module's alarms that were on at some time of the period, with
     // their acknowledgements (an archive's report only).
     std::optional<std::vector<Archive::AlarmEvent>> alarms;
+    // The largest difference of the module's clock from the computer's that
+    // a download of the period recorded, in seconds, sign kept (an archive's
+    // report only; none when no download of the period read the clock).
+    std::optional<long long> largestClockDifference;
+    // The audit trail's head when the report was made, which a later
+    // `verify --head` checks, and what its chain's check found broken (an
+    // archive's report only).
+    std::optional<std::string> chainHead;
+    std::optional<std::string> chainProblem;
 };
 
 // The one-line verdict of a sensor in Czech, as the window and the reports
@@ -150,5 +159,7 @@ std::string unknownChangeText(const UnknownChange& change);
 
 // "3 h 05 min 10 s" style duration for people.
 std::string durationText(long long seconds);
+// "+75 s (1 min 15 s)": a clock difference, the module ahead when positive.
+std::string clockDifferenceText(long long seconds);
 
 } // namespace Report

@@ -127,6 +127,12 @@ void writeReportJson(const ReportFigures& figures, const ReportSink& out)
     text += "], \"rows\": " + std::to_string(figures.rows);
     if (figures.conflicts)
         text += ", \"conflicts\": " + std::to_string(*figures.conflicts);
+    if (figures.conflicts)
+        text += ", \"largest_clock_difference_seconds\": " +
+                (figures.largestClockDifference ? std::to_string(*figures.largestClockDifference) : "null");
+    if (figures.chainHead)
+        text += ", \"chain_head\": " + Json::string(*figures.chainHead) +
+                ", \"chain_problem\": " + Json::stringOrNull(figures.chainProblem);
     if (figures.alarms) {
         text += ", \"alarms\": [";
         for (std::size_t i = 0; i < figures.alarms->size(); ++i)

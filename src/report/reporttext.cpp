@@ -68,6 +68,15 @@ std::string header(const ReportFigures& figures)
     text += "Záznamů v období: " + std::to_string(figures.rows) + "\n";
     if (figures.conflicts)
         text += "Konfliktů v období: " + std::to_string(*figures.conflicts) + "\n";
+    if (figures.largestClockDifference)
+        text += "Největší zaznamenaná odchylka hodin modulu: " +
+                clockDifferenceText(*figures.largestClockDifference) + "\n";
+    if (figures.chainHead)
+        text +=
+            "Auditní záznam, hlava řetězce: " + (figures.chainHead->empty() ? "žádná" : *figures.chainHead) +
+            "\n";
+    if (figures.chainProblem)
+        text += "Pozor: auditní záznam archivu není neporušený: " + *figures.chainProblem + "\n";
     return text;
 }
 

@@ -13,8 +13,8 @@ constexpr double kFooterMm = 8.0;
 constexpr double kWrappedLines = 3.0;
 } // namespace
 
-PageFlow::PageFlow(QPdfWriter& writer, QPainter& painter, QString footer)
-    : m_writer(writer), m_painter(painter), m_footer(std::move(footer))
+PageFlow::PageFlow(QPdfWriter& writer, QPainter& painter, QString footer, QString chainLine)
+    : m_writer(writer), m_painter(painter), m_footer(std::move(footer)), m_chainLine(std::move(chainLine))
 {
     const double width = writer.width();
     const double height = writer.height();
@@ -87,7 +87,14 @@ void PageFlow::drawFooter()
     const QFont small = font(8);
     m_painter.setFont(small);
     m_painter.setPen(QColor(90, 90, 90));
-    const QRectF foot(m_area.left(), m_area.bottom() + mm(2), m_area.width(), mm(kFooterMm) - mm(2));
+    QRectF foot(m_area.left(), m_area.bottom() + mm(2), m_area.width(), mm(kFooterMm) - mm(2));
+    if (!m_chainLine.isEmpty()) {
+        const QRectF chain(foot.left(), foot.center().y(), foot.width(), foot.height() / 2);
+        foot.setHeight(foot.height() / 2);
+        m_painter.setFont(font(6));
+        m_painter.drawText(chain, Qt::AlignLeft | Qt::AlignVCenter, m_chainLine);
+        m_painter.setFont(small);
+    }
     const QString page = QStringLiteral("Strana %1").arg(m_page);
     // The page number always stands whole; the foot's text gives way to it.
     const QFontMetricsF metrics(small, &m_writer);

@@ -13,7 +13,8 @@ class QPdfWriter;
 class PageFlow
 {
   public:
-    PageFlow(QPdfWriter& writer, QPainter& painter, QString footer);
+    // `chainLine`, when not empty, stands under the foot's text on every page.
+    PageFlow(QPdfWriter& writer, QPainter& painter, QString footer, QString chainLine = {});
 
     QPainter& painter() { return m_painter; }
     // Device pixels of one millimetre.
@@ -43,6 +44,7 @@ class PageFlow
     QPdfWriter& m_writer;
     QPainter& m_painter;
     QString m_footer;
+    QString m_chainLine;
     QRectF m_area;
     double m_y = 0;
     int m_page = 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audit/auditentry.h"
+#include "audit/reportbinding.h"
 #include "report/reportfigures.h"
 #include "reportpdf/readingenvelope.h"
 
@@ -20,6 +22,16 @@ struct ReportData {
     ReadingEnvelope envelope;
     // When the report was made, on the computer's clock ("13.12.2026 04:10").
     std::string madeAt;
+    // Who signs it and in what meaning, printed in a block on the first page;
+    // `at` is the signature's time as printed ("14.12.2026 09:30").
+    struct Signature {
+        std::string name;
+        Audit::Meaning meaning = Audit::Meaning::Reviewed;
+        std::string at;
+    };
+    std::optional<Signature> signature;
+    // The audit trail's entries of the period, appended as "Auditní záznam".
+    std::optional<std::vector<Audit::Entry>> auditEntries;
 };
 
 // The envelope of `rows` over the period of figures already computed from

@@ -2,6 +2,7 @@
 
 #include "data/filebytes.h"
 #include "report/reportalarms.h"
+#include "reportpdf/auditblocks.h"
 #include "reportpdf/pageflow.h"
 #include "reportpdf/reportdata.h"
 #include "reportpdf/reporttable.h"
@@ -51,6 +52,16 @@ void header(PageFlow& flow, const ReportData& data)
     flow.line(QStringLiteral("Vytvořeno: %1").arg(QString::fromStdString(data.madeAt)), font);
     flow.line(QStringLiteral("Interval měření: %1").arg(intervalText(f)), font);
     flow.line(QStringLiteral("Řádků s odečty: %1").arg(f.rows), font, flow.mm(2));
+    if (f.largestClockDifference)
+        flow.line(QStringLiteral("Největší zaznamenaná odchylka hodin modulu: %1")
+                      .arg(QString::fromStdString(Report::clockDifferenceText(*f.largestClockDifference))),
+                  font, flow.mm(2));
+    if (f.chainProblem)
+        flow.line(QStringLiteral("Pozor: auditní záznam archivu není neporušený: %1")
+                      .arg(QString::fromStdString(*f.chainProblem)),
+                  PageFlow::font(10, true), flow.mm(2));
+    if (data.signature)
+        signatureBlock(flow, *data.signature);
     if (f.rows == 0)
         flow.line(QStringLiteral("V zadaném období nejsou žádné odečty."), PageFlow::font(10, true),
                   flow.mm(2));
@@ -260,9 +271,13 @@ QString writeReportPdf(const ReportData& data, const std::vector<int>& sensors, 
         QStringLiteral("Zpráva o teplotách – %1").arg(QString::fromStdString(data.figures.module)));
     writer.setCreator(QStringLiteral("Kestrova"));
     QPainter painter(&writer);
+    const std::string& head = data.figures.chainHead.value_or(std::string());
     PageFlow flow(writer, painter,
                   QStringLiteral("Kestrova – zpráva o teplotách, modul %1")
-                      .arg(QString::fromStdString(data.figures.module)));
+                      .arg(QString::fromStdString(data.figures.module)),
+                  head.empty()
+                      ? QString()
+                      : QStringLiteral("Hlava auditního záznamu: %1").arg(QString::fromStdString(head)));
     const std::vector<const Report::SensorFigures*> shown = chosen(data.figures, sensors);
     header(flow, data);
     if (!shown.empty())
@@ -272,6 +287,8 @@ QString writeReportPdf(const ReportData& data, const std::vector<int>& sensors, 
     if (data.figures.alarms)
         alarmsTable(flow, *data.figures.alarms);
     charts(flow, data, shown);
+    if (data.auditEntries)
+        auditTable(flow, *data.auditEntries);
     flow.finish();
     painter.end();
     try {

@@ -225,8 +225,12 @@ TEST(ReportDialogTest, controlsAreLabelledAndTheChoiceIsRead)
     for (const QLabel* label : dialog.findChildren<QLabel*>())
         if (label->buddy())
             buddies.append(label->text() + QLatin1Char('=') + label->buddy()->accessibleName());
-    EXPECT_EQ(buddies, (QStringList{QStringLiteral("&Od:=Od"), QStringLiteral("&Do:=Do"),
-                                    QStringLiteral("&Zdroj:=Zdroj")}));
+    EXPECT_EQ(buddies,
+              (QStringList{QStringLiteral("&Od:=Od"), QStringLiteral("&Do:=Do"),
+                           QStringLiteral("&Zdroj:=Zdroj"), QStringLiteral("&Podepisuje:=Podepisuje"),
+                           QStringLiteral("&Význam podpisu:=Význam podpisu")}));
+    // Only an archive's report can be signed: the trail binds the signature.
+    EXPECT_FALSE(dialog.signerEdit()->isEnabled());
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(dialog.sensorBox(i)->accessibleName(), QStringLiteral("Čidlo T%1").arg(i + 1));
         EXPECT_TRUE(dialog.sensorBox(i)->focusPolicy() & Qt::TabFocus);
@@ -242,6 +246,7 @@ TEST(ReportDialogTest, controlsAreLabelledAndTheChoiceIsRead)
     EXPECT_FALSE(choice.sensors[2]);
     EXPECT_TRUE(choice.sensors[3]);
     EXPECT_EQ(choice.module, QStringLiteral("chladnicka"));
+    EXPECT_TRUE(dialog.signerEdit()->isEnabled());
 }
 
 TEST(ReportDialogTest, aSourceProposesItsOwnDays)

@@ -28,6 +28,9 @@ class ScriptedDialogs : public Dialogs
     QStringList suggestedModuleNames;
     // The report dialog takes the proposal, with this module as its source.
     QString reportModule;
+    QString reportSigner;
+    bool reportApproved = false;
+    bool reportAuditTrail = false;
     QStringList reportModulesOffered;
 
     Answer askYesNo(QWidget*, const QString& caption, const QString& text) override
@@ -78,6 +81,9 @@ class ScriptedDialogs : public Dialogs
         reportModulesOffered = proposal.archiveModules;
         ReportChoice choice = proposal;
         choice.module = reportModule;
+        choice.signer = reportSigner;
+        choice.approved = reportApproved;
+        choice.auditTrail = reportAuditTrail;
         return choice;
     }
 
