@@ -158,6 +158,12 @@ std::vector<Rule> defaultRules(const std::optional<SettingsRecord>& settingsInFo
     silence.silence = 3600;
     silence.isDefault = true;
     rules.push_back(silence);
+    Rule clock;
+    clock.kind = Kind::Clock;
+    clock.level = Level::Warning;
+    clock.threshold = double(kClockLimitSeconds);
+    clock.isDefault = true;
+    rules.push_back(clock);
     return rules;
 }
 

@@ -71,10 +71,15 @@ std::optional<double> parseThreshold(std::string_view text);
 std::optional<std::vector<Rule>> preset(std::string_view name, int sensor);
 const std::vector<std::string_view>& presetNames();
 
+// How far the module's clock may be from the computer's before a download
+// says so, records it in the audit trail and the default clock rule warns.
+inline constexpr long long kClockLimitSeconds = 60;
+
 // The rules a module has without rules of its own: above and below the
 // limits of T1..T4 in force (none for a sensor whose limits are 0..0 or
-// inverted) after ten minutes, cleared half a degree back inside, and a
-// silence of one hour.
+// inverted) after ten minutes, cleared half a degree back inside, a
+// silence of one hour, and a warning when the clock is off by more than
+// kClockLimitSeconds.
 std::vector<Rule> defaultRules(const std::optional<SettingsRecord>& settingsInForce);
 
 // The module's own rules, and each default rule that no own rule of the

@@ -4,6 +4,7 @@
 #include "app/reportdialog.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace
@@ -92,6 +93,14 @@ std::optional<ReportChoice> QtDialogs::reportChoice(QWidget* parent, const Repor
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.choice();
+}
+
+QString QtDialogs::settingsWriteReason(QWidget* parent)
+{
+    return QInputDialog::getText(parent, QStringLiteral("Důvod změny nastavení"),
+                                 QStringLiteral("Důvod zápisu nastavení do modulu (zapíše se do auditního "
+                                                "záznamu archivu; nepovinné):"))
+        .trimmed();
 }
 
 QString QtDialogs::archiveModuleName(QWidget* parent, const QString& suggested)

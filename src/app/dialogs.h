@@ -58,6 +58,13 @@ class Dialogs
         (void)parent;
         return proposal;
     }
+    // Why the settings were written to the module, for the archive's audit
+    // trail; empty when none was given. Unless replaced, none is.
+    virtual QString settingsWriteReason(QWidget* parent)
+    {
+        (void)parent;
+        return {};
+    }
 };
 
 // The real boxes and dialogs (QMessageBox, QFileDialog).
@@ -73,6 +80,7 @@ class QtDialogs : public Dialogs
                                    const QString& suggestedName) override;
     std::optional<ArchivePeriodChoice> archivePeriod(QWidget* parent,
                                                      const QList<ArchivedModule>& modules) override;
+    QString settingsWriteReason(QWidget* parent) override;
     QString archiveModuleName(QWidget* parent, const QString& suggested) override;
     std::optional<ReportChoice> reportChoice(QWidget* parent, const ReportChoice& proposal) override;
 };

@@ -277,6 +277,8 @@ class TForm1 : public QMainWindow
     struct ReadSettings {
         SettingsRecord record;
         std::optional<long long> clockOffsetSeconds;
+        // Whether this computer's clock was synchronised when they were read.
+        std::optional<bool> hostClockSynchronised;
     };
     std::optional<ReadSettings> m_readSettings;
     // The settings last read or written over this connection: the only

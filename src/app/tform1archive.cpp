@@ -195,6 +195,7 @@ void TForm1::saveToArchive()
     if (m_tableSettings) {
         source.settings = m_tableSettings->record;
         source.clockOffsetSeconds = m_tableSettings->clockOffsetSeconds;
+        source.hostClockSynchronised = m_tableSettings->hostClockSynchronised;
     }
     source.cut = m_tableDownloaded && m_reader.state().stopped != DownloadState::Stop::None;
     const Archive::MergeCounts counts = onArchive(kSaveFailure, path, [&] {

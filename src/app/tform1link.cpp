@@ -2,8 +2,10 @@
 #include "app/tform1.h"
 
 #include "app/archiveerrortext.h"
+#include "app/dialogs.h"
 #include "app/statuslog.h"
 #include "archive/sqlitearchive.h"
+#include "audit/hostclock.h"
 #include "link/clientsocket.h"
 #include "link/protocol.h"
 #include "link/silentabort.h"
@@ -201,10 +203,18 @@ void TForm1::recordSettingsWrite(const SettingsRecord& written)
     if (m_env.archivePath.isEmpty() || !QFileInfo(m_env.archivePath).isFile() || !time)
         return;
     try {
+        const QString reason = m_env.dialogs->settingsWriteReason(this);
         const std::unique_ptr<Archive::Record> archive =
             Archive::openSqliteArchive(m_env.archivePath.toStdString());
         const std::string address = edt_ip->text().toStdString();
-        archive->recordSettingsWrite({archiveModuleOf(*archive, address), *time, address, written, {}});
+        archive->recordSettingsWrite(
+            {archiveModuleOf(*archive, address),
+             *time,
+             address,
+             written,
+             {},
+             reason.isEmpty() ? "okno Kestrova, důvod neuveden" : reason.toStdString(),
+             {}});
     } catch (const Archive::ArchiveError& error) {
         logLine(QStringLiteral("Zápis nastavení nelze zaznamenat do archivu: %1")
                     .arg(archiveErrorText(error, m_env.archivePath)));
@@ -218,7 +228,7 @@ void TForm1::showSettingsRecord(const SettingsRecord& record)
         set_interval->setCurrentIndex(*interval);
     if (record.interval > 0)
         m_moduleInterval = record.interval;
-    m_readSettings = ReadSettings{record, clockOffsetOf(record)};
+    m_readSettings = ReadSettings{record, clockOffsetOf(record), HostClock::synchronised()};
     m_connectionSettings = record;
     const auto limits = limitEdits();
     for (std::size_t i = 0; i < limits.size(); ++i)

@@ -11,6 +11,7 @@
 #include "link/settingstext.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -411,10 +412,61 @@ std::string mergeText(const ImportSource& source, const MergeCounts& counts)
     return text;
 }
 
+// "module clock +75 s from the computer's (beyond 60 s); computer clock not synchronised".
+std::string clockState(std::optional<long long> offset, std::optional<bool> synchronised)
+{
+    if (!offset)
+        return "module clock not read";
+    std::string text = "module clock " + std::string(*offset > 0 ? "+" : "") + std::to_string(*offset) +
+                       " s from the computer's";
+    text += std::llabs(*offset) > Alarm::kClockLimitSeconds
+                ? " (beyond " + std::to_string(Alarm::kClockLimitSeconds) + " s)"
+                : " (within " + std::to_string(Alarm::kClockLimitSeconds) + " s)";
+    if (synchronised)
+        text += *synchronised ? "; computer clock synchronised" : "; computer clock not synchronised";
+    return text;
+}
+
+bool clockWrong(std::optional<long long> offset, std::optional<bool> synchronised)
+{
+    return (offset && std::llabs(*offset) > Alarm::kClockLimitSeconds) || synchronised == false;
+}
+
 } // namespace
+
+// A clock an inspector can believe: the trail says when a download found the
+// module's clock off, or the computer's own unsynchronised, and when that
+// ended, not at every download in between.
+void SqliteMerge::appendClockEntry()
+{
+    if (!m_source.clockOffsetSeconds)
+        return;
+    SqliteStatement before(m_db,
+                           "SELECT clock_offset, host_clock_synchronised FROM imports WHERE module_id = ? "
+                           "AND id < ? AND clock_offset IS NOT NULL ORDER BY id DESC LIMIT 1");
+    std::optional<long long> offset;
+    std::optional<bool> synchronised;
+    const bool known = before.bind(1, m_moduleId).bind(2, m_importId).step();
+    if (known) {
+        offset = before.integer(0);
+        if (!before.isNull(1))
+            synchronised = before.integer(1) != 0;
+    }
+    const bool wrongNow = clockWrong(m_source.clockOffsetSeconds, m_source.hostClockSynchronised);
+    const bool wrongBefore = known && clockWrong(offset, synchronised);
+    if (wrongNow == wrongBefore && (!wrongNow || synchronised == m_source.hostClockSynchronised))
+        return;
+    SqliteAudit::append(
+        m_db, {.module = m_source.module,
+               .action = Audit::Action::kClock,
+               .subject = "import " + std::to_string(m_importId),
+               .oldValue = known ? clockState(offset, synchronised) : std::string(),
+               .newValue = clockState(m_source.clockOffsetSeconds, m_source.hostClockSynchronised)});
+}
 
 void SqliteMerge::appendAuditEntries()
 {
+    appendClockEntry();
     if (!changesTheRecord())
         return;
     std::sort(m_storedHours.begin(), m_storedHours.end());

@@ -55,6 +55,7 @@ class SqliteMerge : public Merge
     void evaluateAlarms();
     bool changesTheRecord();
     void appendAuditEntries();
+    void appendClockEntry();
 
     SqliteDb& m_db;
     Record& m_record;

@@ -1,5 +1,7 @@
 #include "cli/archivecommand.h"
 
+#include "alarm/alarmrule.h"
+#include "audit/hostclock.h"
 #include "cli/alarmtext.h"
 #include "cli/archiveaccess.h"
 #include "cli/backgroundpieces.h"
@@ -14,10 +16,12 @@
 #include "link/downloadstate.h"
 #include "link/protocol.h"
 #include "link/settingstext.h"
+#include "report/archivereport.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -142,6 +146,35 @@ Download download(ModuleSocket& socket, Archive::Lookahead& lookahead)
     return download;
 }
 
+// The module's clock set again, after the download, as set-clock does;
+// the write is recorded with why.
+void correctClock(Archive::Record& record, const CommandLine& line, long long offset)
+{
+    // The module ends the connection after a download: the clock is set over a new one.
+    ModuleSocket socket(line.address, line.port, timeoutOf(line));
+    const SettingsRecord written = setModuleClock(socket, readSettings(socket));
+    recordClockWrite(record, line, written,
+                     "kestrova-cli archive --set-clock-beyond " + Alarm::durationText(*line.setClockBeyond) +
+                         ": the module's clock was " + std::to_string(offset) + " s from the computer's");
+    std::fprintf(stderr, "kestrova-cli: the clock of %s was %+lld s off; it is set to %s.\n",
+                 socket.address().c_str(), offset, clockText(written, ' ').c_str());
+}
+
+// Said at every download whose clocks an inspector would doubt; the trail
+// records when that began and ended.
+void sayClock(const Archive::ImportSource& source)
+{
+    if (source.clockOffsetSeconds && std::llabs(*source.clockOffsetSeconds) > Alarm::kClockLimitSeconds)
+        std::fprintf(stderr,
+                     "kestrova-cli: the clock of %s is %+lld s from this computer's (more than %lld s).\n",
+                     source.module.c_str(), *source.clockOffsetSeconds, Alarm::kClockLimitSeconds);
+    if (source.hostClockSynchronised == false)
+        std::fprintf(stderr,
+                     "kestrova-cli: this computer's clock is not synchronised (NTP): the times recorded "
+                     "for %s are only as right as it is.\n",
+                     source.module.c_str());
+}
+
 void mergeHeld(HeldLines& held, Archive::Merge& merge)
 {
     LineSplitter splitter([&merge](std::string_view text) { merge.addLine(text); });
@@ -152,10 +185,23 @@ void mergeHeld(HeldLines& held, Archive::Merge& merge)
 
 ExitCode runArchive(const CommandLine& line)
 {
-    // Connected first: a module out of reach leaves even a new archive's file uncreated.
-    ModuleSocket socket(line.address, line.port, timeoutOf(line));
-    std::unique_ptr<Archive::Record> record = openArchive(line);
-    return archiveModule(socket, *record, line);
+    std::unique_ptr<Archive::Record> record;
+    std::optional<long long> clockRead;
+    ExitCode code = ExitSuccess;
+    {
+        // Connected first: a module out of reach leaves even a new archive's file uncreated.
+        ModuleSocket socket(line.address, line.port, timeoutOf(line));
+        record = openArchive(line);
+        code = archiveModule(socket, *record, line, &clockRead);
+    }
+    const std::string module = line.module.empty() ? line.address : line.module;
+    // The clock rule is judged at every reading of the clock, as a watch does.
+    if (clockRead)
+        sayAlarms(*record, module,
+                  record->checkAlarmTime(module, Report::hostClockNow() + *clockRead, clockRead));
+    if (clockRead && line.setClockBeyond && std::llabs(*clockRead) > *line.setClockBeyond)
+        correctClock(*record, line, *clockRead);
+    return code;
 }
 
 ExitCode archiveModule(ModuleSocket& socket, Archive::Record& record, const CommandLine& line,
@@ -167,8 +213,10 @@ ExitCode archiveModule(ModuleSocket& socket, Archive::Record& record, const Comm
     try {
         source.settings = readSettings(socket);
         source.clockOffsetSeconds = clockSeconds(*source.settings) - clockSeconds(withClock({}, localNow()));
+        source.hostClockSynchronised = HostClock::synchronised();
         if (clockOffset)
             *clockOffset = source.clockOffsetSeconds;
+        sayClock(source);
     } catch (const CliError&) {
         // A module that answers nothing leaves a trace: an empty import marked cut.
         const std::unique_ptr<Archive::Merge> merge = record.beginMerge(source);

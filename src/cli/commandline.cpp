@@ -1,5 +1,6 @@
 #include "cli/commandline.h"
 
+#include "alarm/alarmrule.h"
 #include "archive/dayperiod.h"
 #include "cli/clierror.h"
 #include "cli/downloadcommand.h"
@@ -18,7 +19,8 @@ const char* const kUsage =
     "usage: kestrova-cli download [--port N] [--timeout SECONDS] ADDRESS FILE\n"
     "       kestrova-cli settings [--port N] [--timeout SECONDS] [--json] ADDRESS\n"
     "       kestrova-cli set-clock [--port N] [--timeout SECONDS] [--module NAME] [--archive FILE] ADDRESS\n"
-    "       kestrova-cli archive [--port N] [--timeout SECONDS] [--module NAME] [--archive FILE] ADDRESS\n"
+    "       kestrova-cli archive [--port N] [--timeout SECONDS] [--module NAME] [--archive FILE]\n"
+    "                    [--set-clock-beyond DURATION] ADDRESS\n"
     "       kestrova-cli import [--module NAME] [--archive FILE] FILE...\n"
     "       kestrova-cli export [--module NAME] [--archive FILE] [--from DATE] [--to DATE] FILE\n"
     "       kestrova-cli modules [--archive FILE] [--json]\n"
@@ -46,7 +48,11 @@ const char* const kUsage =
     "  archive    reads the settings, fetches the logged readings and merges them\n"
     "             into the archive: new readings are added, those already there are\n"
     "             counted as present, one with other cells at the same time is kept\n"
-    "             aside as a conflict; prints one summary line\n"
+    "             aside as a conflict; prints one summary line. A module clock more\n"
+    "             than 60 s from the computer's, or a computer clock not synchronised,\n"
+    "             is said on standard error, recorded in the audit trail and raises\n"
+    "             the clock warning; --set-clock-beyond DURATION (30s, 2m) sets the\n"
+    "             module's clock after the download when it is further off than that\n"
     "  import     merges measurement files saved earlier, read as the window opens them\n"
     "  export     writes the module's archived readings of the days from DATE to DATE\n"
     "             (both included, default all) as \"Uložit\" writes them after opening\n"
@@ -202,6 +208,14 @@ bool applyTextOption(CommandLine& line, const std::string& name, const std::stri
     return true;
 }
 
+long long parseClockBeyond(const std::string& value)
+{
+    const std::optional<long long> seconds = Alarm::parseDuration(value);
+    if (!seconds || *seconds < 1)
+        wrongUsage("--set-clock-beyond takes a duration such as 30s or 2m, not '" + value + "'.");
+    return *seconds;
+}
+
 void applyOption(CommandLine& line, const std::string& argument, ArgumentWalker& walker)
 {
     using Command = CommandLine::Command;
@@ -219,6 +233,8 @@ void applyOption(CommandLine& line, const std::string& argument, ArgumentWalker&
         line.json = true;
     else if (name == "--csv" && !hasInline && line.command == Command::Report)
         line.csv = true;
+    else if (name == "--set-clock-beyond" && line.command == Command::Archive)
+        line.setClockBeyond = parseClockBeyond(walker.valueOf(name, inlineValue, hasInline));
     else if ((name == "--archive" || name == "--module" || name == "--from" || name == "--to") &&
              applyTextOption(line, name, walker.valueOf(name, inlineValue, hasInline)))
         return;

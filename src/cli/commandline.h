@@ -2,6 +2,7 @@
 
 #include "archive/record.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct CommandLine {
     std::string to;
     // The days of --from and --to, checked (DayPeriod); everything when neither is given.
     Archive::Period period;
+    // Archive: set the module's clock after the download when it is further
+    // off than this many seconds.
+    std::optional<long long> setClockBeyond;
 
     static CommandLine parse(const std::vector<std::string>& arguments);
     static const char* usage();

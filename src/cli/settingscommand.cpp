@@ -64,12 +64,22 @@ std::string mismatch(const SettingsRecord& written, const SettingsRecord& back)
 // recorded: a clock setting makes none.
 void recordWrite(const CommandLine& line, const SettingsRecord& written)
 {
+    if (!archiveExists(line))
+        return;
+    recordClockWrite(*openArchive(line), line, written, "kestrova-cli set-clock");
+}
+
+} // namespace
+
+void recordClockWrite(Archive::Record& record, const CommandLine& line, const SettingsRecord& written,
+                      const std::string& reason)
+{
     const std::optional<ReadingTime::Seconds> time = Archive::clockOf(written);
-    if (!time || !archiveExists(line))
+    if (!time)
         return;
     try {
-        openArchive(line)->recordSettingsWrite(
-            {line.module.empty() ? line.address : line.module, *time, line.address, written, {}});
+        record.recordSettingsWrite(
+            {line.module.empty() ? line.address : line.module, *time, line.address, written, {}, reason, {}});
     } catch (const Archive::ArchiveError& error) {
         throw CliError(ExitWriteFailed,
                        "the clock was set, but the write could not be recorded in the archive: " +
@@ -77,7 +87,17 @@ void recordWrite(const CommandLine& line, const SettingsRecord& written)
     }
 }
 
-} // namespace
+SettingsRecord setModuleClock(ModuleSocket& socket, const SettingsRecord& old)
+{
+    const SettingsRecord written = withClock(old, localNow());
+    writeSettings(socket, written);
+    const SettingsRecord back = readSettings(socket);
+    const std::string problem = mismatch(written, back);
+    if (!problem.empty())
+        throw CliError(ExitModuleFailed,
+                       "the module at " + socket.address() + " did not take the new clock: " + problem + ".");
+    return written;
+}
 
 // Asks for the configuration and waits, at most the time-out in all, for
 // its reply: only an event that begins with the reply's marker, or one that
@@ -131,14 +151,7 @@ ExitCode runSettings(const CommandLine& line)
 ExitCode runSetClock(const CommandLine& line)
 {
     ModuleSocket socket(line.address, line.port, timeoutOf(line));
-    const SettingsRecord old = readSettings(socket);
-    const SettingsRecord written = withClock(old, localNow());
-    writeSettings(socket, written);
-    const SettingsRecord back = readSettings(socket);
-    const std::string problem = mismatch(written, back);
-    if (!problem.empty())
-        throw CliError(ExitModuleFailed,
-                       "the module at " + socket.address() + " did not take the new clock: " + problem + ".");
+    const SettingsRecord written = setModuleClock(socket, readSettings(socket));
     if (::isatty(STDERR_FILENO) == 1)
         std::fprintf(stderr, "The clock of %s is set to %s.\n", socket.address().c_str(),
                      clockText(written, ' ').c_str());

@@ -50,9 +50,10 @@ TEST(DefaultRules, FollowTheLimitsInForceThatMeanSomething)
                        Alarm::durationText(rule.kind == Kind::Silence ? rule.silence : rule.delay));
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"above T1 8 10m", "below T1 2 10m", "above T4 -15 10m",
-                                              "below T4 -25 10m", "silence T0 0 1h"}));
+                                              "below T4 -25 10m", "silence T0 0 1h", "clock T0 60 0s"}));
     EXPECT_EQ(rules[0].hysteresis, 0.5);
-    EXPECT_EQ(Alarm::defaultRules(std::nullopt).size(), 1u) << "no settings known: only the silence rule";
+    EXPECT_EQ(rules.back().level, Alarm::Level::Warning);
+    EXPECT_EQ(Alarm::defaultRules(std::nullopt).size(), 2u) << "no settings known: only silence and clock";
 }
 
 TEST(RulesInForce, AnOwnRuleReplacesOnlyTheDefaultOfItsSensorAndKind)
@@ -60,7 +61,7 @@ TEST(RulesInForce, AnOwnRuleReplacesOnlyTheDefaultOfItsSensorAndKind)
     const std::vector<Rule> defaults = Alarm::defaultRules(withLimits({2, 8, 2, 8, 0, 0, 0, 0}));
     const std::vector<Rule> own = *Alarm::preset("freezer", 1);
     const std::vector<Rule> rules = Alarm::rulesInForce(own, defaults);
-    ASSERT_EQ(rules.size(), 5u);
+    ASSERT_EQ(rules.size(), 6u);
     EXPECT_EQ(rules[0], own[0]);
     EXPECT_EQ(rules[1].kind, Kind::Below);
     EXPECT_EQ(rules[1].sensor, 1);

@@ -87,7 +87,8 @@ TEST_F(AlarmsCli, RulesAreSetShownAndRemoved)
     EXPECT_EQ(cli({"alarms", "set", "--module", "fridge", "--sensor", "T1", "--above", "x", "--reason", "r"})
                   .exitCode,
               2);
-    EXPECT_EQ(cli({"alarms", "rules"}).out, "default\t- silence for 1h, alarm\n");
+    EXPECT_EQ(cli({"alarms", "rules"}).out,
+              "default\t- silence for 1h, alarm\ndefault\t- clock beyond 60 s, warning\n");
     ASSERT_EQ(
         cli({"alarms", "preset", "--module", "fridge", "--sensor", "T2", "who-fridge", "--reason", "WHO"})
             .exitCode,
