@@ -2,7 +2,9 @@
 // of the same file, kestrova-cli download of the same stream, kestrova-cli
 // archive into an empty archive and again, the archive's size beside the
 // file's, opening a day and a month of one module of three, export of a
-// month beside cp, and the peak memory of a merge of 1 M and 6.3 M readings.
+// month beside cp, and the peak memory of a merge of 1 M and 6.3 M readings;
+// the audit trail's share: the digests a merge computes of the hours it
+// stored, verify beside export of the same module, the trail's bytes.
 // bench_archive [--rows N | --year]
 #include "benchargs.h"
 #include "benchreport.h"
@@ -12,6 +14,8 @@
 
 #include "archive/periodtable.h"
 #include "archive/sqlitearchive.h"
+#include "archive/sqliteaudit.h"
+#include "archive/sqliterecord.h"
 #include "data/measurementtable.h"
 
 #include <cstdio>
@@ -105,6 +109,54 @@ Opening openPeriod(const fs::path& archive, const char* from, const char* to)
     return opening;
 }
 
+struct Chain {
+    double digestSeconds = 0;
+    double verifySeconds = 0;
+    double exportSeconds = 0;
+    double withTrail = 0;
+    double withoutTrail = 0;
+};
+
+// The archive of one module as the first merge left it (and the merges
+// again, which add no entry): what its chain costs.
+Chain chainFigures(BenchReport& report, const std::string& cli, const fs::path& archive,
+                   const fs::path& folder)
+{
+    Chain chain;
+    {
+        auto record = Archive::openSqliteArchive(archive.string(), Archive::OpenMode::Read);
+        auto& db = dynamic_cast<Archive::SqliteRecord&>(*record).db();
+        std::vector<long long> hours;
+        SqliteStatement ids(db, "SELECT id & 4294967295 FROM blocks ORDER BY id");
+        while (ids.step())
+            hours.push_back(ids.integer(0));
+        chain.digestSeconds =
+            medianSecondsOf(kRuns, [&] { Archive::SqliteAudit::hourDigests(db, 1, "m1", hours); });
+    }
+    report.figure("  of which the digests of its stored hours (median)", chain.digestSeconds, "s");
+    const fs::path whole = folder / "whole.csv";
+    chain.exportSeconds = medianRun(kRuns, [&] {
+                              return runChild({cli, "export", "--archive", archive, "--module", "m1", whole});
+                          }).seconds;
+    chain.verifySeconds = medianRun(kRuns, [&] {
+                              return runChild({cli, "verify", "--archive", archive});
+                          }).seconds;
+    fs::remove(whole);
+    report.figure("kestrova-cli export of the whole module (median)", chain.exportSeconds, "s");
+    report.figure("kestrova-cli verify of the archive (median)", chain.verifySeconds, "s");
+    // Both copies compacted alike, so that only the trail differs.
+    const fs::path with = folder / "with.sqlite";
+    const fs::path without = folder / "without.sqlite";
+    runChild({"sqlite3", archive, "VACUUM INTO '" + with.string() + "'"});
+    chain.withTrail = double(fileBytes(with));
+    runChild({"sqlite3", with, "DROP TABLE audit_entries; VACUUM INTO '" + without.string() + "'"});
+    chain.withoutTrail = double(fileBytes(without));
+    report.figure("archive compacted, with its audit trail", chain.withTrail / (1 << 20), "MiB");
+    fs::remove(with);
+    fs::remove(without);
+    return chain;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -154,6 +206,7 @@ int main(int argc, char** argv)
     report.figure("archive file", double(archiveBytes) / (1 << 20), "MiB");
     const ChildRun again = medianRun(kRuns, [&] { return archiveRun("m1"); });
     report.figure("kestrova-cli archive again, every reading present (median)", again.seconds, "s");
+    const Chain chain = chainFigures(report, cli, archive, folder);
     report.figure("peak memory of kestrova-cli archive", double(first.peakKb) / 1024, "MiB");
     report.figure("peak memory of kestrova-cli download", double(download.peakKb) / 1024, "MiB");
 
@@ -205,5 +258,12 @@ int main(int argc, char** argv)
                   "x");
     report.atMost("peak memory of a merge, 6.3M / 1M readings", 1.1,
                   double(merges[1].peakKb) / double(merges[0].peakKb), "x");
+    // The merge less the digests it took of its hours is the merge without a chain.
+    report.atMost("archive into empty with the chain / without it", 1.3,
+                  first.seconds / std::max(first.seconds - chain.digestSeconds, 1e-9), "x");
+    report.atMost("verify of the module / its export (both whole)", 2.0,
+                  chain.verifySeconds / chain.exportSeconds, "x");
+    report.atMost("archive file with the audit trail / without it", 1.05,
+                  chain.withTrail / chain.withoutTrail, "x");
     return report.exitCode();
 }

@@ -82,15 +82,18 @@ std::string head(SqliteDb& db)
 std::string hourDigests(SqliteDb& db, long long moduleId, const std::string& module,
                         const std::vector<long long>& hours)
 {
+    // A year's merge stores 8,760 hours: the lines are written as they are
+    // hashed, in the order given, which is the hours' order.
     SqliteStatement load(db, "SELECT readings, crc, data FROM blocks WHERE id = ?");
-    Audit::Hours digests;
+    std::string text;
+    text.reserve(hours.size() * 82);
     std::string lines;
     for (long long hour : hours) {
         long long count = 0;
         if (storedHourLines(load, moduleId, hour, lines, count))
-            digests[hour] = Audit::hourDigest(module, lines);
+            Audit::appendDigestLine(text, hour, Audit::hourDigest(module, lines));
     }
-    return Audit::digestLines(digests);
+    return text;
 }
 
 namespace

@@ -23,8 +23,8 @@ void forEach(SqliteDb& db, const std::function<bool(const Audit::Entry&)>& take)
 // The newest entry's hash; empty when there is none.
 std::string head(SqliteDb& db);
 
-// The digest lines (hourdigests.h) of the module's stored hours given,
-// a damaged block left out.
+// The digest lines (hourdigests.h) of the module's stored hours given in
+// ascending order, a damaged block left out.
 std::string hourDigests(SqliteDb& db, long long moduleId, const std::string& module,
                         const std::vector<long long>& hours);
 

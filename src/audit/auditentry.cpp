@@ -7,42 +7,47 @@ namespace Audit
 namespace
 {
 
-void field(std::string& out, const char* name, const std::string& value)
+// The canonical bytes piece by piece, so that the hash of an entry holding a
+// year's digests needs no second copy of them.
+template <typename Take> void canonicalPieces(const Entry& entry, Take&& take)
 {
-    out += name;
-    out += ' ';
-    out += std::to_string(value.size());
-    out += ' ';
-    out += value;
-    out += '\n';
+    take("kestrova audit entry 1\n");
+    const auto field = [&take](const char* name, const std::string& value) {
+        take(name);
+        take(" " + std::to_string(value.size()) + " ");
+        take(value);
+        take("\n");
+    };
+    field("id", std::to_string(entry.id));
+    field("at", entry.at);
+    field("utc_offset", entry.utcOffset);
+    field("login", entry.login);
+    field("host", entry.host);
+    field("person", entry.person);
+    field("module", entry.module);
+    field("action", entry.action);
+    field("subject", entry.subject);
+    field("old_value", entry.oldValue);
+    field("new_value", entry.newValue);
+    field("reason", entry.reason);
+    field("digests", entry.digests);
+    field("previous", entry.previous);
 }
 
 } // namespace
 
 std::string canonicalBytes(const Entry& entry)
 {
-    std::string out = "kestrova audit entry 1\n";
-    out.reserve(out.size() + entry.digests.size() + entry.oldValue.size() + entry.newValue.size() + 512);
-    field(out, "id", std::to_string(entry.id));
-    field(out, "at", entry.at);
-    field(out, "utc_offset", entry.utcOffset);
-    field(out, "login", entry.login);
-    field(out, "host", entry.host);
-    field(out, "person", entry.person);
-    field(out, "module", entry.module);
-    field(out, "action", entry.action);
-    field(out, "subject", entry.subject);
-    field(out, "old_value", entry.oldValue);
-    field(out, "new_value", entry.newValue);
-    field(out, "reason", entry.reason);
-    field(out, "digests", entry.digests);
-    field(out, "previous", entry.previous);
+    std::string out;
+    canonicalPieces(entry, [&out](std::string_view piece) { out.append(piece); });
     return out;
 }
 
 std::string hashOf(const Entry& entry)
 {
-    return hexOf(Sha256::of(canonicalBytes(entry)));
+    Sha256 hash;
+    canonicalPieces(entry, [&hash](std::string_view piece) { hash.add(piece); });
+    return hexOf(hash.finish());
 }
 
 } // namespace Audit

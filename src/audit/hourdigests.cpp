@@ -48,16 +48,20 @@ std::string hourDigest(const std::string& module, std::string_view lines)
     return hasher.finish();
 }
 
+void appendDigestLine(std::string& text, long long hour, const std::string& digest)
+{
+    text += hourLabel(hour);
+    text += ' ';
+    text += digest;
+    text += '\n';
+}
+
 std::string digestLines(const Hours& hours)
 {
     std::string text;
     text.reserve(hours.size() * 82);
-    for (const auto& [hour, digest] : hours) {
-        text += hourLabel(hour);
-        text += ' ';
-        text += digest;
-        text += '\n';
-    }
+    for (const auto& [hour, digest] : hours)
+        appendDigestLine(text, hour, digest);
     return text;
 }
 

@@ -22,6 +22,8 @@ using Hours = std::map<long long, std::string>;
 
 std::string hourDigest(const std::string& module, std::string_view lines);
 std::string digestLines(const Hours& hours);
+// Appends one line: "2026-12-13 10:00 <digest>\n".
+void appendDigestLine(std::string& text, long long hour, const std::string& digest);
 // None when a line is not "YYYY-MM-DD HH:00 <64 hex digits>".
 std::optional<Hours> parseDigestLines(std::string_view text);
 

@@ -90,7 +90,7 @@ std::string alarmSubject(const Archive::AlarmEvent& event, AlarmNotice notice)
 }
 
 std::string alarmMail(const Archive::AlarmEvent& event, AlarmNotice notice,
-                      const std::vector<std::string>& to)
+                      const std::vector<std::string>& to, const std::string& chainHead)
 {
     std::string body = alarmLine(event, true) + ".\n\n";
     body += "Alarm " + std::to_string(event.id) + ", module " + event.module + ": raised at the reading of " +
@@ -102,6 +102,8 @@ std::string alarmMail(const Archive::AlarmEvent& event, AlarmNotice notice,
                                         event.acknowledgement->comment + "\n"
                                   : "Not acknowledged yet: kestrova-cli alarms ack " +
                                         std::to_string(event.id) + " --by NAME --comment TEXT\n";
+    if (!chainHead.empty())
+        body += "\nAudit trail head: " + chainHead + " (kestrova-cli verify --head checks it later).\n";
     return headers(to, alarmSubject(event, notice)) + body;
 }
 

@@ -15,8 +15,10 @@ using AlarmNotice = Alarm::Notice;
 
 // "[Kestrova] ALARM fridge T1 above 8 °C since 2026-12-13 02:10", before encoding.
 std::string alarmSubject(const Archive::AlarmEvent& event, AlarmNotice notice);
+// With the audit trail's head when it was sent, which kestrova-cli verify
+// --head checks later: a trail rewritten after it no longer holds it.
 std::string alarmMail(const Archive::AlarmEvent& event, AlarmNotice notice,
-                      const std::vector<std::string>& to);
+                      const std::vector<std::string>& to, const std::string& chainHead = {});
 // What `alarms test` sends, so that a new installation can be checked.
 std::string testMail(const std::string& module, const std::vector<std::string>& to);
 

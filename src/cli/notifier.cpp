@@ -72,7 +72,7 @@ void Notifier::notify(Archive::Record& record, const std::string& module, Alarm:
         if (failed.count({due.eventId, due.channel}))
             continue;
         const Archive::AlarmEvent& event = events.at(due.eventId);
-        const Delivery delivery = send(due.channel, event, due.notice);
+        const Delivery delivery = send(due.channel, event, due.notice, record.chainHead());
         if (delivery.delivered) {
             record.recordAlarmNotice(due.eventId, due.channel, due.notice);
             continue;
@@ -110,15 +110,16 @@ bool Notifier::test(const std::string& module)
     return !failed;
 }
 
-Delivery Notifier::send(const std::string& channel, const Archive::AlarmEvent& event, Alarm::Notice notice)
+Delivery Notifier::send(const std::string& channel, const Archive::AlarmEvent& event, Alarm::Notice notice,
+                        const std::string& chainHead)
 {
     if (channel == kMail)
-        return mail(alarmMail(event, notice, m_settings.mails));
+        return mail(alarmMail(event, notice, m_settings.mails, chainHead));
     if (channel == kCommand)
         return deliver({*m_settings.command}, commandInput(event, notice), kDeliveryTimeout);
     for (std::size_t i = 0; i < m_settings.escalations.size(); ++i)
         if (channel == Alarm::escalationChannel(i))
-            return mail(alarmMail(event, notice, m_settings.escalations[i].mails));
+            return mail(alarmMail(event, notice, m_settings.escalations[i].mails, chainHead));
     return {false, "no such channel"};
 }
 

@@ -23,7 +23,8 @@ class Notifier
     bool test(const std::string& module);
 
   private:
-    Delivery send(const std::string& channel, const Archive::AlarmEvent& event, Alarm::Notice notice);
+    Delivery send(const std::string& channel, const Archive::AlarmEvent& event, Alarm::Notice notice,
+                  const std::string& chainHead);
     // Through sendmail, which takes the addressees from the message's headers.
     Delivery mail(const std::string& message);
     std::string channelText(const std::string& channel) const;

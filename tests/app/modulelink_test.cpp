@@ -182,6 +182,7 @@ TEST_F(ModuleLink, settingsWrittenAreRecordedInAnExistingArchive)
         merge->addRow({"01.03.26", "11:00:00", "5"});
         merge->commit();
     }
+    dialogs->settingsReason = QStringLiteral("nová šarže vakcín, maximum dle SOP 12");
     w.btn_saveset->click();
     const auto record = Archive::openSqliteArchive(archive.toStdString());
     const std::vector<Archive::SettingsWrite> writes = record->settingsWrites("chlazení");
@@ -189,6 +190,14 @@ TEST_F(ModuleLink, settingsWrittenAreRecordedInAnExistingArchive)
     EXPECT_EQ(writes[0].moduleTime, *ReadingTime::fromCells("01.03.26", "12:00:00"));
     EXPECT_EQ(writes[0].settings.limits[1], 10);
     EXPECT_EQ(writes[0].origin, "127.0.0.1");
+    // The audit trail keeps why, as the person said it.
+    std::string reason;
+    record->auditEntries([&](const Audit::Entry& entry) {
+        if (entry.action == Audit::Action::kSettingsWritten)
+            reason = entry.reason;
+        return true;
+    });
+    EXPECT_EQ(reason, "nová šarže vakcín, maximum dle SOP 12");
 }
 
 TEST_F(ModuleLink, savingSettingsPutsEighteenBytesOnTheWire)

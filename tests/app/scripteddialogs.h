@@ -28,6 +28,7 @@ class ScriptedDialogs : public Dialogs
     QStringList suggestedModuleNames;
     // The report dialog takes the proposal, with this module as its source.
     QString reportModule;
+    QString settingsReason;
     QString reportSigner;
     bool reportApproved = false;
     bool reportAuditTrail = false;
@@ -86,6 +87,8 @@ class ScriptedDialogs : public Dialogs
         choice.auditTrail = reportAuditTrail;
         return choice;
     }
+
+    QString settingsWriteReason(QWidget*) override { return settingsReason; }
 
     int count(const QString& kind) const
     {

@@ -108,6 +108,10 @@ TEST_F(WatchCli, TellsOfAWarmSpellAndOfAModuleGoneSilentUntilStopped)
               1u)
         << mails;
     EXPECT_EQ(countOf(mails, "Subject: [Kestrova] ALARM fridge silence since"), 1u) << mails;
+    // Each mail carries the trail's head of its time, which the chain still holds.
+    const std::size_t head = mails.find("Audit trail head: ");
+    ASSERT_NE(head, std::string::npos) << mails;
+    EXPECT_EQ(runCli({"verify", "--archive", archive, "--head", mails.substr(head + 18, 64)}).exitCode, 0);
 
     // The last cycle is on record: a watch that stopped is seen.
     const std::string modules = runCli({"modules", "--json", "--archive", archive}).out;
