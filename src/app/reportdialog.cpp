@@ -90,6 +90,7 @@ ReportDialog::ReportDialog(const ReportChoice& initial, QWidget* parent) : QDial
     m_meaning->addItems({QStringLiteral("Zkontroloval"), QStringLiteral("Schválil")});
     m_meaning->setCurrentIndex(initial.approved ? 1 : 0);
     m_meaning->setAccessibleName(QStringLiteral("Význam podpisu"));
+    m_meaning->setAccessibleDescription(QStringLiteral("Význam podpisu: Zkontroloval nebo Schválil"));
     auto* meaningLabel = new QLabel(QStringLiteral("&Význam podpisu:"), m_signing);
     meaningLabel->setBuddy(m_meaning);
     m_auditTrail = new QCheckBox(QStringLiteral("Připojit &auditní záznam období"), m_signing);

@@ -59,7 +59,8 @@ Audit::Entry append(SqliteDb& db, Audit::Entry entry)
     insert.bind(1, entry.id).bind(2, entry.at).bind(3, entry.utcOffset).bind(4, entry.login);
     insert.bind(5, entry.host).bind(6, entry.person).bind(7, entry.module).bind(8, entry.action);
     insert.bind(9, entry.subject).bind(10, entry.oldValue).bind(11, entry.newValue).bind(12, entry.reason);
-    insert.bind(13, entry.digests).bind(14, entry.previous).bind(15, entry.hash);
+    // A year's merge holds 700 kB of digests: bound without a copy.
+    insert.bindUnchanging(13, entry.digests).bind(14, entry.previous).bind(15, entry.hash);
     insert.run();
     return entry;
 }

@@ -259,6 +259,13 @@ SqliteStatement& SqliteStatement::bind(int index, std::string_view text)
     return *this;
 }
 
+SqliteStatement& SqliteStatement::bindUnchanging(int index, std::string_view text)
+{
+    m_db.check(sqlite3_bind_text64(m_statement, index, text.empty() ? "" : text.data(), text.size(),
+                                   SQLITE_STATIC, SQLITE_UTF8));
+    return *this;
+}
+
 SqliteStatement& SqliteStatement::bindBlob(int index, std::string_view bytes)
 {
     m_db.check(sqlite3_bind_blob64(m_statement, index, bytes.empty() ? "" : bytes.data(), bytes.size(),

@@ -73,6 +73,8 @@ class SqliteStatement
     SqliteStatement& bind(int index, long long value);
     SqliteStatement& bind(int index, std::string_view text);
     SqliteStatement& bindBlob(int index, std::string_view bytes);
+    // Text that outlives the statement's next step: SQLite takes no copy of it.
+    SqliteStatement& bindUnchanging(int index, std::string_view text);
     SqliteStatement& bindNull(int index);
     template <typename T> SqliteStatement& bind(int index, const std::optional<T>& value)
     {

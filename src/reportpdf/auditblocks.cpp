@@ -2,6 +2,7 @@
 
 #include "reportpdf/pageflow.h"
 #include "reportpdf/reporttable.h"
+#include "reportpdf/reporttext.h"
 
 #include <QPainter>
 
@@ -56,7 +57,9 @@ QString detailsText(const Audit::Entry& entry)
         lines << QStringLiteral("Nově: ") + QString::fromStdString(entry.newValue);
     if (!entry.reason.empty())
         lines << QStringLiteral("Důvod: ") + QString::fromStdString(entry.reason);
-    return lines.join(u'\n');
+    // The table's cells do not wrap: the trail's values are printed whole.
+    constexpr int kDetailCharacters = 70;
+    return ReportText::wrappedWords(lines.join(u'\n'), kDetailCharacters);
 }
 
 } // namespace

@@ -188,29 +188,6 @@ void gapsTable(PageFlow& flow, const std::vector<Report::Gap>& gaps)
     flow.advance(flow.mm(3));
 }
 
-// A person's text in lines of at most `width` characters, broken between
-// words where it can: a comment in a report is printed whole.
-QString wrappedWords(const QString& text, int width)
-{
-    QStringList lines;
-    for (const QString& paragraph : text.split(u'\n')) {
-        QString line;
-        for (QString word : paragraph.split(u' ')) {
-            while (word.size() > width) {
-                if (!line.isEmpty())
-                    lines.append(std::exchange(line, QString()));
-                lines.append(word.left(width));
-                word.remove(0, width);
-            }
-            if (!line.isEmpty() && line.size() + 1 + word.size() > width)
-                lines.append(std::exchange(line, QString()));
-            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
-        }
-        lines.append(line);
-    }
-    return lines.join(u'\n');
-}
-
 // The alarms of the period as the archive holds them, each with who
 // acknowledged it, when, and what they wrote, whole, on a line of its own.
 void alarmsTable(PageFlow& flow, const std::vector<Archive::AlarmEvent>& alarms)

@@ -1,5 +1,8 @@
 #include "reportpdf/reporttext.h"
 
+#include <QStringList>
+#include <utility>
+
 #include <QLocale>
 #include <cmath>
 
@@ -68,6 +71,29 @@ QString period(const Report::ReportFigures& figures)
     if (figures.to)
         return QStringLiteral("do %1").arg(time(*figures.to));
     return QStringLiteral("celý záznam");
+}
+
+// A person's text in lines of at most `width` characters, broken between
+// words where it can: a comment in a report is printed whole.
+QString wrappedWords(const QString& text, int width)
+{
+    QStringList lines;
+    for (const QString& paragraph : text.split(u'\n')) {
+        QString line;
+        for (QString word : paragraph.split(u' ')) {
+            while (word.size() > width) {
+                if (!line.isEmpty())
+                    lines.append(std::exchange(line, QString()));
+                lines.append(word.left(width));
+                word.remove(0, width);
+            }
+            if (!line.isEmpty() && line.size() + 1 + word.size() > width)
+                lines.append(std::exchange(line, QString()));
+            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+        lines.append(line);
+    }
+    return lines.join(u'\n');
 }
 
 } // namespace ReportText

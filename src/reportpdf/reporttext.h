@@ -21,5 +21,8 @@ QString sensorName(int sensor);
 QString limits(const Report::SensorFigures& sensor);
 QString intervalText(const Report::ReportFigures& figures);
 QString period(const Report::ReportFigures& figures);
+// A person's text in lines of at most `width` characters, broken between
+// words where it can: a comment in a report is printed whole.
+QString wrappedWords(const QString& text, int width);
 
 } // namespace ReportText
