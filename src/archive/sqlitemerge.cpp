@@ -372,8 +372,12 @@ void SqliteMerge::evaluateAlarms()
 // other than the module's last import did.
 bool SqliteMerge::changesTheRecord()
 {
-    if (m_counts.added > 0 || m_counts.conflicts > 0 || m_source.cut)
-        return true;
+    return m_counts.added > 0 || m_counts.conflicts > 0 || m_source.cut || settingsNew();
+}
+
+// The module's first import, or settings other than its last import read.
+bool SqliteMerge::settingsNew()
+{
     SqliteStatement before(m_db, "SELECT settings FROM imports WHERE module_id = ? AND id < ? "
                                  "ORDER BY id DESC LIMIT 1");
     if (!before.bind(1, m_moduleId).bind(2, m_importId).step())
@@ -394,7 +398,9 @@ bool SqliteMerge::changesTheRecord()
 namespace
 {
 
-std::string mergeText(const ImportSource& source, const MergeCounts& counts)
+// The settings read are written out only where they are new: a watch's
+// merge every few minutes would otherwise repeat them in every entry.
+std::string mergeText(const ImportSource& source, const MergeCounts& counts, bool withSettings)
 {
     std::string text = "from " + source.origin + ": " + std::to_string(counts.received) + " received, " +
                        std::to_string(counts.added) + " added, " + std::to_string(counts.present) +
@@ -407,7 +413,7 @@ std::string mergeText(const ImportSource& source, const MergeCounts& counts)
     if (source.hostClockSynchronised)
         text += *source.hostClockSynchronised ? "; computer clock synchronised"
                                               : "; computer clock not synchronised";
-    if (source.settings)
+    if (source.settings && withSettings)
         text += "; settings read:\n" + settingsText(*source.settings);
     return text;
 }
@@ -476,7 +482,7 @@ void SqliteMerge::appendAuditEntries()
         m_db, {.module = m_source.module,
                .action = Audit::Action::kMerge,
                .subject = subject,
-               .newValue = mergeText(m_source, m_counts),
+               .newValue = mergeText(m_source, m_counts, settingsNew()),
                .digests = SqliteAudit::hourDigests(m_db, m_moduleId, m_source.module, m_storedHours)});
     if (m_conflictsStored == 0)
         return;

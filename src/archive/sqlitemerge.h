@@ -54,6 +54,7 @@ class SqliteMerge : public Merge
     void updateModule();
     void evaluateAlarms();
     bool changesTheRecord();
+    bool settingsNew();
     void appendAuditEntries();
     void appendClockEntry();
 

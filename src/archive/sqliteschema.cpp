@@ -172,12 +172,13 @@ CREATE TEMP TABLE watch_cycles(module_id INTEGER PRIMARY KEY, at TEXT NOT NULL, 
     {5, R"sql(
 -- The audit trail: every change to the record, who made it, when and why,
 -- each entry chained to the one before by SHA-256 (the README gives the bytes).
+-- It is read whole, in order, so it has no index of its own: a watch adds an
+-- entry every few minutes, and an index would cost more than the entry.
 CREATE TABLE audit_entries(
     id INTEGER PRIMARY KEY, at TEXT NOT NULL, utc_offset TEXT NOT NULL, login TEXT NOT NULL,
     host TEXT NOT NULL, person TEXT NOT NULL, module TEXT NOT NULL, action TEXT NOT NULL,
     subject TEXT NOT NULL, old_value TEXT NOT NULL, new_value TEXT NOT NULL, reason TEXT NOT NULL,
-    digests TEXT NOT NULL, previous TEXT NOT NULL UNIQUE, hash TEXT NOT NULL UNIQUE);
-CREATE INDEX audit_entries_of_module ON audit_entries(module, id);
+    digests TEXT NOT NULL, previous TEXT NOT NULL, hash TEXT NOT NULL);
 CREATE TRIGGER audit_entries_never_change BEFORE UPDATE ON audit_entries
     BEGIN SELECT RAISE(ABORT, 'audit entries are never changed'); END;
 CREATE TRIGGER audit_entries_never_go BEFORE DELETE ON audit_entries
