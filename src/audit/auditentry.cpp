@@ -45,8 +45,22 @@ std::string canonicalBytes(const Entry& entry)
 
 std::string hashOf(const Entry& entry)
 {
-    Sha256 hash;
-    canonicalPieces(entry, [&hash](std::string_view piece) { hash.add(piece); });
+    // Short pieces are gathered and hashed at once; a long value (a year's
+    // digests) goes to the hash as it stands, without a copy.
+    constexpr std::size_t kLong = 4096;
+    thread_local Sha256 hash;
+    thread_local std::string gathered;
+    hash.reset();
+    gathered.clear();
+    canonicalPieces(entry, [](std::string_view piece) {
+        if (piece.size() < kLong) {
+            gathered.append(piece);
+            return;
+        }
+        hash.add(gathered).add(piece);
+        gathered.clear();
+    });
+    hash.add(gathered);
     return hexOf(hash.finish());
 }
 

@@ -24,13 +24,23 @@ void check(int result, const char* what)
         throw std::runtime_error(std::string("SHA-256 failed in ") + what);
 }
 
+// Fetched once: an implicit fetch at every start of a hash takes OpenSSL's
+// locks, which costs more than hashing a short audit entry.
+const EVP_MD* sha256()
+{
+    static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    if (!md)
+        throw std::runtime_error("SHA-256 is not available from OpenSSL");
+    return md;
+}
+
 } // namespace
 
 Sha256::Sha256() : m_context(std::make_unique<Context>())
 {
     if (!m_context->context)
         throw std::bad_alloc();
-    check(EVP_DigestInit_ex(m_context->context, EVP_sha256(), nullptr), "EVP_DigestInit_ex");
+    check(EVP_DigestInit_ex(m_context->context, sha256(), nullptr), "EVP_DigestInit_ex");
 }
 
 Sha256::~Sha256() = default;
@@ -46,8 +56,13 @@ Digest Sha256::finish()
     Digest digest{};
     unsigned int size = 0;
     check(EVP_DigestFinal_ex(m_context->context, digest.data(), &size), "EVP_DigestFinal_ex");
-    check(EVP_DigestInit_ex(m_context->context, EVP_sha256(), nullptr), "EVP_DigestInit_ex");
+    check(EVP_DigestInit_ex(m_context->context, sha256(), nullptr), "EVP_DigestInit_ex");
     return digest;
+}
+
+void Sha256::reset()
+{
+    check(EVP_DigestInit_ex(m_context->context, sha256(), nullptr), "EVP_DigestInit_ex");
 }
 
 Digest Sha256::of(std::string_view bytes)

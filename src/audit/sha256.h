@@ -23,6 +23,8 @@ class Sha256
     Sha256& add(std::string_view bytes);
     // The digest of everything added; the hash then starts again, empty.
     Digest finish();
+    // Starts again, empty, whatever was added.
+    void reset();
 
     static Digest of(std::string_view bytes);
 
