@@ -16,8 +16,9 @@
 #include "yeararchive.h"
 
 #include "archive/alarmdefaults.h"
-#include "archive/sqlitealarms.h"
-#include "archive/sqliterecord.h"
+#include "archive/sqlalarms.h"
+#include "archive/sqlitearchive.h"
+#include "archive/sqlrecord.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -44,9 +45,9 @@ double mebibytes(long long kilobytes)
 }
 
 // Each sensor above its limit for ten minutes, as a person would set them.
-std::vector<Archive::SqliteAlarms::KeyedRule> eightRules()
+std::vector<Archive::SqlAlarms::KeyedRule> eightRules()
 {
-    std::vector<Archive::SqliteAlarms::KeyedRule> rules;
+    std::vector<Archive::SqlAlarms::KeyedRule> rules;
     for (int sensor = 1; sensor <= 8; ++sensor) {
         Alarm::Rule rule;
         rule.sensor = sensor;
@@ -62,15 +63,16 @@ std::vector<Archive::SqliteAlarms::KeyedRule> eightRules()
 // rules, as a merge judges those it added, then rolled back.
 int judge(const std::string& archive, const std::string& from)
 {
-    Archive::SqliteRecord record(archive);
-    SqliteStatement id(record.db(), "SELECT id FROM modules WHERE name = ?");
+    auto opened = Archive::openSqliteArchive(archive);
+    auto& record = static_cast<Archive::SqlRecord&>(*opened);
+    SqlStatement id(record.db(), "SELECT id FROM modules WHERE name = ?");
     id.bind(1, std::string(kModule)).step();
     const long long moduleId = id.integer(0);
     id.reset();
-    record.db().exec("BEGIN IMMEDIATE");
+    record.db().beginWrite(kModule);
     Archive::MergeCounts counts;
-    Archive::SqliteAlarms::evaluate(record.db(), moduleId, eightRules(), *ReadingTime::dayStart(from),
-                                    std::numeric_limits<ReadingTime::Seconds>::max(), 5, counts);
+    Archive::SqlAlarms::evaluate(record.db(), moduleId, eightRules(), *ReadingTime::dayStart(from),
+                                 std::numeric_limits<ReadingTime::Seconds>::max(), 5, counts);
     record.db().exec("ROLLBACK");
     std::printf("%zu raised\n", counts.raisedAlarms.size());
     return 0;

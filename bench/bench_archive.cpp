@@ -13,9 +13,9 @@
 #include "timing.h"
 
 #include "archive/periodtable.h"
+#include "archive/sqlaudit.h"
 #include "archive/sqlitearchive.h"
-#include "archive/sqliteaudit.h"
-#include "archive/sqliterecord.h"
+#include "archive/sqlrecord.h"
 #include "data/measurementtable.h"
 
 #include <cstdio>
@@ -125,13 +125,13 @@ Chain chainFigures(BenchReport& report, const std::string& cli, const fs::path& 
     Chain chain;
     {
         auto record = Archive::openSqliteArchive(archive.string(), Archive::OpenMode::Read);
-        auto& db = dynamic_cast<Archive::SqliteRecord&>(*record).db();
+        auto& db = dynamic_cast<Archive::SqlRecord&>(*record).db();
         std::vector<long long> hours;
-        SqliteStatement ids(db, "SELECT id & 4294967295 FROM blocks ORDER BY id");
+        SqlStatement ids(db, "SELECT id & 4294967295 FROM blocks ORDER BY id");
         while (ids.step())
             hours.push_back(ids.integer(0));
         chain.digestSeconds =
-            medianSecondsOf(kRuns, [&] { Archive::SqliteAudit::hourDigests(db, 1, "m1", hours); });
+            medianSecondsOf(kRuns, [&] { Archive::SqlAudit::hourDigests(db, 1, "m1", hours); });
     }
     report.figure("  of which the digests of its stored hours (median)", chain.digestSeconds, "s");
     const fs::path whole = folder / "whole.csv";

@@ -8,8 +8,9 @@
 #include "fuzzcheck.h"
 
 #include "archive/blockcodec.h"
-#include "archive/sqliterecord.h"
-#include "archive/sqliteschema.h"
+#include "archive/sqlitearchive.h"
+#include "archive/sqlrecord.h"
+#include "archive/storedblock.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -40,7 +41,8 @@ const std::vector<std::vector<std::string>> kRows = {
 
 struct Scratch {
     std::string folder;
-    std::unique_ptr<Archive::SqliteRecord> record;
+    std::unique_ptr<Archive::Record> owned;
+    Archive::SqlRecord* record = nullptr;
     long long blockId = 0;
     int uses = 0;
 };
@@ -75,23 +77,25 @@ Scratch& scratch()
         FUZZ_CHECK(!archive.folder.empty());
         std::atexit([] { std::filesystem::remove_all(archive.folder); });
     }
-    archive.record.reset();
+    archive.record = nullptr;
+    archive.owned.reset();
     const std::string path = archive.folder + "/archive.sqlite";
     for (const char* suffix : {"", "-wal", "-shm"})
         std::filesystem::remove(path + suffix);
-    archive.record = std::make_unique<Archive::SqliteRecord>(path);
+    archive.owned = Archive::openSqliteArchive(path);
+    archive.record = static_cast<Archive::SqlRecord*>(archive.owned.get());
     // The scratch file needs no durability; syncing would only slow the runs.
     archive.record->db().exec("PRAGMA synchronous = OFF");
     merge(*archive.record, {kRows[0]});
-    archive.blockId = SqliteSchema::blockId(1, kHour);
+    archive.blockId = Archive::blockId(1, kHour);
     archive.uses = 0;
     return archive;
 }
 
 void storeBlock(Scratch& archive, long long readings, std::string_view data, bool rightChecksum)
 {
-    SqliteStatement store(archive.record->db(),
-                          "UPDATE blocks SET readings = ?, data = ?, crc = ? WHERE id = ?");
+    SqlStatement store(archive.record->db(),
+                       "UPDATE blocks SET readings = ?, data = ?, crc = ? WHERE id = ?");
     store.bind(1, readings).bindBlob(2, data);
     if (rightChecksum)
         store.bind(3, (long long)BlockCodec::checksum(std::uint64_t(archive.blockId), data));
@@ -102,7 +106,7 @@ void storeBlock(Scratch& archive, long long readings, std::string_view data, boo
 
 std::string storedBlock(Scratch& archive)
 {
-    SqliteStatement load(archive.record->db(), "SELECT readings, crc, data FROM blocks WHERE id = ?");
+    SqlStatement load(archive.record->db(), "SELECT readings, crc, data FROM blocks WHERE id = ?");
     load.bind(1, archive.blockId);
     FUZZ_CHECK(load.step());
     return std::to_string(load.integer(0)) + ":" + (load.isNull(1) ? "-" : std::to_string(load.integer(1))) +

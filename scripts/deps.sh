@@ -15,6 +15,7 @@ packages=(
   zlib1g-dev
   libssl-dev
   poppler-utils
+  postgresql-15 libpq-dev
 )
 if [ "${KESTROVA_FUZZ:-0}" = 1 ]; then
   packages+=(clang-14 libclang-rt-14-dev)
@@ -31,6 +32,12 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  # Installing the server creates and starts a cluster unless createcluster.conf says not to
+  # when postgresql-common arrives; the tests start their own (scripts/pg-test-cluster.sh).
+  if ! dpkg-query -W -f='${Status}' postgresql-common 2>/dev/null | grep -q 'install ok installed'; then
+    $SUDO mkdir -p /etc/postgresql-common
+    echo 'create_main_cluster = false' | $SUDO tee /etc/postgresql-common/createcluster.conf >/dev/null
+  fi
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi

@@ -3,7 +3,7 @@
 #include "archive/blockcodec.h"
 #include "archive/blocklines.h"
 #include "archive/readingtime.h"
-#include "archive/sqlitedb.h"
+#include "archive/sqldb.h"
 #include "archive/sqliteschema.h"
 #include "archive/storedblock.h"
 #include "data/measurementfile.h"
@@ -65,10 +65,10 @@ int HourLines::secondOf(std::string_view line)
     return (line[12] - '0') * 600 + (line[13] - '0') * 60 + (line[15] - '0') * 10 + (line[16] - '0');
 }
 
-bool storedHourLines(SqliteStatement& load, long long moduleId, long long hour, std::string& lines,
+bool storedHourLines(SqlStatement& load, long long moduleId, long long hour, std::string& lines,
                      long long& count)
 {
-    const long long id = SqliteSchema::blockId(moduleId, hour);
+    const long long id = blockId(moduleId, hour);
     load.reset().bind(1, id);
     bool read = false;
     lines.clear();

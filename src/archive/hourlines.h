@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-class SqliteStatement;
+class SqlStatement;
 
 // Measurement file lines of one hour, gathered as a download writes them:
 // rows come in time order, so most lines continue the hour of the line
@@ -51,7 +51,7 @@ class HourLines
 // The measurement file lines (each followed by CR LF) of the stored block
 // of the module's hour, and their count; false when there is no block or
 // it cannot be read. `load` selects readings, crc, data of a block id.
-bool storedHourLines(SqliteStatement& load, long long moduleId, long long hour, std::string& lines,
+bool storedHourLines(SqlStatement& load, long long moduleId, long long hour, std::string& lines,
                      long long& count);
 
 } // namespace Archive

@@ -1,6 +1,8 @@
 #include "archive/sqlitearchive.h"
 
-#include "archive/sqliterecord.h"
+#include "archive/sqlitedb.h"
+#include "archive/sqliteschema.h"
+#include "archive/sqlrecord.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -55,18 +57,25 @@ void createFolder(const std::string& path)
                            ArchiveError::Reason::CannotOpen);
 }
 
+std::unique_ptr<Record> openRecord(const std::string& path, OpenMode mode)
+{
+    auto db = std::make_unique<SqliteDb>(path, mode);
+    std::vector<std::string> findings = SqliteSchema::prepare(*db);
+    return std::make_unique<SqlRecord>(std::move(db), std::move(findings));
+}
+
 } // namespace
 
 std::unique_ptr<Record> openSqliteArchive(const std::string& path, OpenMode mode)
 {
     refuseOtherFiles(path);
     if (mode != OpenMode::Write)
-        return std::make_unique<SqliteRecord>(path, mode);
+        return openRecord(path, mode);
     std::error_code error;
     const bool existed = fs::exists(path, error);
     createFolder(path);
     try {
-        return std::make_unique<SqliteRecord>(path, mode);
+        return openRecord(path, mode);
     } catch (const ArchiveError&) {
         // A refused opening leaves no new archive behind: the empty file SQLite made goes again.
         if (!existed && fs::is_regular_file(path, error) && fs::file_size(path, error) == 0 &&

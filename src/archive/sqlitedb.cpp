@@ -228,100 +228,91 @@ void SqliteDb::check(int code) const
         fail();
 }
 
-SqliteStatement::SqliteStatement(SqliteDb& db, const char* sql) : m_db(db)
+namespace
 {
-    m_db.check(sqlite3_prepare_v3(db.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr));
-}
 
-SqliteStatement::~SqliteStatement()
+class SqliteCursor : public SqlCursor
 {
-    sqlite3_finalize(m_statement);
-}
-
-SqliteStatement& SqliteStatement::reset()
-{
-    sqlite3_reset(m_statement);
-    sqlite3_clear_bindings(m_statement);
-    return *this;
-}
-
-SqliteStatement& SqliteStatement::bind(int index, long long value)
-{
-    m_db.check(sqlite3_bind_int64(m_statement, index, value));
-    return *this;
-}
-
-SqliteStatement& SqliteStatement::bind(int index, std::string_view text)
-{
-    // An empty view may have no pointer, which SQLite would take for NULL.
-    m_db.check(sqlite3_bind_text64(m_statement, index, text.empty() ? "" : text.data(), text.size(),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8));
-    return *this;
-}
-
-SqliteStatement& SqliteStatement::bindUnchanging(int index, std::string_view text)
-{
-    m_db.check(sqlite3_bind_text64(m_statement, index, text.empty() ? "" : text.data(), text.size(),
-                                   SQLITE_STATIC, SQLITE_UTF8));
-    return *this;
-}
-
-SqliteStatement& SqliteStatement::bindBlob(int index, std::string_view bytes)
-{
-    m_db.check(sqlite3_bind_blob64(m_statement, index, bytes.empty() ? "" : bytes.data(), bytes.size(),
-                                   SQLITE_STATIC));
-    return *this;
-}
-
-SqliteStatement& SqliteStatement::bindNull(int index)
-{
-    m_db.check(sqlite3_bind_null(m_statement, index));
-    return *this;
-}
-
-bool SqliteStatement::step()
-{
-    const int code = sqlite3_step(m_statement);
-    if (code == SQLITE_ROW)
-        return true;
-    if (code == SQLITE_DONE) {
-        m_db.checkSnapshot();
-        return false;
+  public:
+    SqliteCursor(SqliteDb& db, const char* sql) : m_db(db)
+    {
+        m_db.check(
+            sqlite3_prepare_v3(db.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr));
     }
-    m_db.fail();
-}
+    ~SqliteCursor() override { sqlite3_finalize(m_statement); }
+    SqliteCursor(const SqliteCursor&) = delete;
+    SqliteCursor& operator=(const SqliteCursor&) = delete;
 
-void SqliteStatement::run()
-{
-    while (step()) {
+    void reset() override
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
     }
-    sqlite3_reset(m_statement);
+    void rewind() override { sqlite3_reset(m_statement); }
+    void bindInteger(int index, long long value) override
+    {
+        m_db.check(sqlite3_bind_int64(m_statement, index, value));
+    }
+    void bindText(int index, std::string_view text, bool unchanging) override
+    {
+        // An empty view may have no pointer, which SQLite would take for NULL.
+        m_db.check(sqlite3_bind_text64(m_statement, index, text.empty() ? "" : text.data(), text.size(),
+                                       unchanging ? SQLITE_STATIC : SQLITE_TRANSIENT, SQLITE_UTF8));
+    }
+    void bindBlob(int index, std::string_view bytes) override
+    {
+        m_db.check(sqlite3_bind_blob64(m_statement, index, bytes.empty() ? "" : bytes.data(), bytes.size(),
+                                       SQLITE_STATIC));
+    }
+    void bindNull(int index) override { m_db.check(sqlite3_bind_null(m_statement, index)); }
+    bool step() override
+    {
+        const int code = sqlite3_step(m_statement);
+        if (code == SQLITE_ROW)
+            return true;
+        if (code == SQLITE_DONE) {
+            m_db.checkSnapshot();
+            return false;
+        }
+        m_db.fail();
+    }
+    long long integer(int column) const override { return sqlite3_column_int64(m_statement, column); }
+    bool isNull(int column) const override { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+    std::string text(int column) const override
+    {
+        const auto* text = sqlite3_column_text(m_statement, column);
+        return text ? std::string(reinterpret_cast<const char*>(text),
+                                  std::size_t(sqlite3_column_bytes(m_statement, column)))
+                    : std::string();
+    }
+    std::string_view blob(int column) const override
+    {
+        const void* bytes = sqlite3_column_blob(m_statement, column);
+        return bytes ? std::string_view(static_cast<const char*>(bytes),
+                                        std::size_t(sqlite3_column_bytes(m_statement, column)))
+                     : std::string_view();
+    }
+
+  private:
+    SqliteDb& m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+constexpr SqlDialect kSqliteDialect{
+    .nowUtc = "strftime('%Y-%m-%dT%H:%M:%SZ', 'now')",
+    .nextImportId = "SELECT coalesce(max(id), 0) + 1 FROM imports",
+};
+
+} // namespace
+
+std::unique_ptr<SqlCursor> SqliteDb::prepare(const char* sql)
+{
+    return std::make_unique<SqliteCursor>(*this, sql);
 }
 
-long long SqliteStatement::integer(int column) const
+const SqlDialect& SqliteDb::dialect() const
 {
-    return sqlite3_column_int64(m_statement, column);
-}
-
-bool SqliteStatement::isNull(int column) const
-{
-    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
-}
-
-std::string SqliteStatement::text(int column) const
-{
-    const auto* text = sqlite3_column_text(m_statement, column);
-    return text ? std::string(reinterpret_cast<const char*>(text),
-                              std::size_t(sqlite3_column_bytes(m_statement, column)))
-                : std::string();
-}
-
-std::string_view SqliteStatement::blob(int column) const
-{
-    const void* bytes = sqlite3_column_blob(m_statement, column);
-    return bytes ? std::string_view(static_cast<const char*>(bytes),
-                                    std::size_t(sqlite3_column_bytes(m_statement, column)))
-                 : std::string_view();
+    return kSqliteDialect;
 }
 
 bool SqliteDb::inTransaction() const
@@ -329,7 +320,7 @@ bool SqliteDb::inTransaction() const
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
-int SqliteDb::changes() const
+long long SqliteDb::changes() const
 {
     return sqlite3_changes(m_db);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/openmode.h"
+#include "archive/sqldb.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +15,7 @@ struct sqlite3_stmt;
 // names the file and SQLite's reason. Every file is opened defensively: SQL
 // stored in the file (a trigger's or a view's body) never calls functions
 // with side effects, and the file's schema cannot be written as plain rows.
-class SqliteDb
+class SqliteDb : public SqlDb
 {
   public:
     // Write opens (or creates) the file for reading and writing. Read opens an
@@ -23,12 +24,15 @@ class SqliteDb
     // checkSnapshot()); with a -wal file, its -wal and -shm are read as they are.
     explicit SqliteDb(const std::string& path, Archive::OpenMode mode = Archive::OpenMode::Write);
     ~SqliteDb();
-    SqliteDb(const SqliteDb&) = delete;
-    SqliteDb& operator=(const SqliteDb&) = delete;
+    SqliteDb(const SqlDb&) = delete;
+    SqlDb& operator=(const SqlDb&) = delete;
 
-    void exec(const char* sql);
-    // Runs without throwing; false when SQLite refused.
-    bool tryExec(const char* sql) noexcept;
+    std::unique_ptr<SqlCursor> prepare(const char* sql) override;
+    void exec(const char* sql) override;
+    bool tryExec(const char* sql) noexcept override;
+    // SQLite has one writer at a time: the write lock is taken at once.
+    void beginWrite(std::string_view) override { exec("BEGIN IMMEDIATE"); }
+    void beginRead() override { exec("BEGIN"); }
     // The message names the file and SQLite's reason ("database or disk is full").
     [[noreturn]] void fail() const;
     void check(int code) const;
@@ -38,16 +42,16 @@ class SqliteDb
     // (the shared lock held since opening keeps it from folding its log into
     // the file and removing it), and this throws Busy so that nothing read is
     // used. Does nothing for other openings.
-    void checkSnapshot() const;
+    void checkSnapshot() const override;
 
     sqlite3* handle() const { return m_db; }
-    // A transaction is open (BEGIN without its COMMIT or ROLLBACK yet).
-    bool inTransaction() const;
-    // Rows changed by the last INSERT, UPDATE or DELETE.
-    int changes() const;
+    bool inTransaction() const override;
+    long long changes() const override;
+    const std::string& name() const override { return m_path; }
     const std::string& path() const { return m_path; }
-    bool readOnly() const { return m_mode != Archive::OpenMode::Write; }
-    bool inspecting() const { return m_mode == Archive::OpenMode::Inspect; }
+    bool readOnly() const override { return m_mode != Archive::OpenMode::Write; }
+    bool inspecting() const override { return m_mode == Archive::OpenMode::Inspect; }
+    const SqlDialect& dialect() const override;
 
   private:
     void open(const std::string& name, int flags);
@@ -58,39 +62,4 @@ class SqliteDb
     Archive::OpenMode m_mode;
     // A descriptor holding a shared lock on the file while it is read as it stands, else -1.
     int m_snapshotLock = -1;
-};
-
-// One prepared statement, reset for every use.
-class SqliteStatement
-{
-  public:
-    SqliteStatement(SqliteDb& db, const char* sql);
-    ~SqliteStatement();
-    SqliteStatement(const SqliteStatement&) = delete;
-    SqliteStatement& operator=(const SqliteStatement&) = delete;
-
-    SqliteStatement& reset();
-    SqliteStatement& bind(int index, long long value);
-    SqliteStatement& bind(int index, std::string_view text);
-    SqliteStatement& bindBlob(int index, std::string_view bytes);
-    // Text that outlives the statement's next step: SQLite takes no copy of it.
-    SqliteStatement& bindUnchanging(int index, std::string_view text);
-    SqliteStatement& bindNull(int index);
-    template <typename T> SqliteStatement& bind(int index, const std::optional<T>& value)
-    {
-        return value ? bind(index, (long long)*value) : bindNull(index);
-    }
-    // True while a row is there.
-    bool step();
-    // Steps a statement that returns no rows.
-    void run();
-
-    long long integer(int column) const;
-    bool isNull(int column) const;
-    std::string text(int column) const;
-    std::string_view blob(int column) const;
-
-  private:
-    SqliteDb& m_db;
-    sqlite3_stmt* m_statement = nullptr;
 };

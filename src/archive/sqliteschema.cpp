@@ -2,7 +2,7 @@
 
 #include "archive/blockcodec.h"
 #include "archive/record.h"
-#include "archive/sqliteaudit.h"
+#include "archive/sqlaudit.h"
 
 #include <sqlite3.h>
 
@@ -54,7 +54,7 @@ struct Upgrade {
     int version;
     const char* sql;
     // What SQL cannot do, after the SQL, in the same transaction.
-    void (*step)(SqliteDb& db) = nullptr;
+    void (*step)(SqlDb& db) = nullptr;
     // A file of the version before that is only read is not upgraded (that
     // would write it): these temporary views and tables, which stand before
     // the file's own, show it as this version with nothing recorded yet.
@@ -62,10 +62,10 @@ struct Upgrade {
 };
 
 // The checksum of every block of a file written before blocks had one.
-void checksumBlocks(SqliteDb& db)
+void checksumBlocks(SqlDb& db)
 {
-    SqliteStatement blocks(db, "SELECT id, data FROM blocks WHERE crc IS NULL");
-    SqliteStatement store(db, "UPDATE blocks SET crc = ? WHERE id = ?");
+    SqlStatement blocks(db, "SELECT id, data FROM blocks WHERE crc IS NULL");
+    SqlStatement store(db, "UPDATE blocks SET crc = ? WHERE id = ?");
     while (blocks.step()) {
         const long long id = blocks.integer(0);
         store.reset().bind(1, (long long)BlockCodec::checksum(std::uint64_t(id), blocks.blob(1))).bind(2, id);
@@ -186,7 +186,7 @@ CREATE TRIGGER audit_entries_never_go BEFORE DELETE ON audit_entries
 -- Whether the computer's clock was synchronised at the download (1, 0; NULL when not known).
 ALTER TABLE imports ADD COLUMN host_clock_synchronised INTEGER;
 )sql",
-     Archive::SqliteAudit::beginChain, R"sql(
+     Archive::SqlAudit::beginChain, R"sql(
 CREATE TEMP TABLE audit_entries(
     id INTEGER PRIMARY KEY, at TEXT NOT NULL, utc_offset TEXT NOT NULL, login TEXT NOT NULL,
     host TEXT NOT NULL, person TEXT NOT NULL, module TEXT NOT NULL, action TEXT NOT NULL,
@@ -232,13 +232,13 @@ void readAsCurrent(SqliteDb& db, long long version)
 
 long long pragmaValue(SqliteDb& db, const char* sql)
 {
-    SqliteStatement statement(db, sql);
+    SqlStatement statement(db, sql);
     return statement.step() ? statement.integer(0) : 0;
 }
 
 [[noreturn]] void refuse(SqliteDb& db, const std::string& why, Archive::ArchiveError::Reason reason)
 {
-    throw Archive::ArchiveError("the archive " + db.path() + " " + why + "; it was left as it was.", reason);
+    throw Archive::ArchiveError("the archive " + db.name() + " " + why + "; it was left as it was.", reason);
 }
 
 // One entry of the file's schema: a table, index, trigger or view, with the
@@ -253,8 +253,8 @@ using Schema = std::vector<SchemaEntry>;
 // Everything but SQLite's own statistics, which ANALYZE may have written.
 Schema schemaOf(SqliteDb& db)
 {
-    SqliteStatement rows(db, "SELECT type, name, tbl_name, sql FROM sqlite_master "
-                             "WHERE NOT (type = 'table' AND name = 'sqlite_stat1') ORDER BY type, name");
+    SqlStatement rows(db, "SELECT type, name, tbl_name, sql FROM sqlite_master "
+                          "WHERE NOT (type = 'table' AND name = 'sqlite_stat1') ORDER BY type, name");
     Schema schema;
     while (rows.step())
         schema.push_back({rows.text(0), rows.text(1), rows.text(2),
@@ -369,7 +369,7 @@ std::vector<std::string> checkKind(SqliteDb& db)
 // shared memory for the -shm file leaves as it was.
 void turnWalOn(SqliteDb& db)
 {
-    SqliteStatement mode(db, "PRAGMA journal_mode = WAL");
+    SqlStatement mode(db, "PRAGMA journal_mode = WAL");
     const std::string kept = mode.step() ? mode.text(0) : std::string();
     mode.reset();
     if (kept != "wal")

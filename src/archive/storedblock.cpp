@@ -1,12 +1,12 @@
 #include "archive/storedblock.h"
 
 #include "archive/blockcodec.h"
-#include "archive/sqlitedb.h"
+#include "archive/sqldb.h"
 
 namespace Archive
 {
 
-StoredBlock StoredBlock::fromRow(long long id, const SqliteStatement& row, int first)
+StoredBlock StoredBlock::fromRow(long long id, const SqlStatement& row, int first)
 {
     StoredBlock block;
     block.id = id;

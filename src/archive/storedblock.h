@@ -7,14 +7,23 @@
 #include <string>
 #include <string_view>
 
-class SqliteStatement;
+class SqlStatement;
 
-// A block as the file holds it (see sqliteschema.h): no byte of it is
+// A block as the store holds it: no byte of it is
 // decoded before its checksum, its count of readings and every field of its
 // readings are checked, so that a damaged or crafted block is an error that
 // names its module and hour, never other figures or a read out of bounds.
 namespace Archive
 {
+
+// Readings live in blocks of one hour of one module, whose id is the
+// module's id in the upper and the hour (since 2000-01-01 on the module's
+// clock) in the lower 32 bits, so that a period of one module is one range
+// of the table's key.
+inline long long blockId(long long module, long long hour)
+{
+    return (module << 32) | hour;
+}
 
 struct StoredBlock {
     long long id = 0;
@@ -23,7 +32,7 @@ struct StoredBlock {
     std::string_view data;
 
     // Columns readings, crc, data of a row, from column `first` on.
-    static StoredBlock fromRow(long long id, const SqliteStatement& row, int first);
+    static StoredBlock fromRow(long long id, const SqlStatement& row, int first);
     ReadingTime::Seconds hour() const { return id & 0xFFFFFFFFll; }
     // Why the block cannot be read, or nullptr when it can.
     const char* damage() const;

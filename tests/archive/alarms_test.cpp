@@ -1,6 +1,6 @@
 // Alarms as merges raise them: each download's new readings judged by the
 // rules in force, from where the last merge left each rule.
-#include "archive/sqliterecord.h"
+#include "archive/sqlrecord.h"
 #include "archivefixture.h"
 
 #include <gtest/gtest.h>
@@ -138,8 +138,8 @@ TEST(Alarms, AnAcknowledgementIsKeptAsGiven)
                   Archive::Acknowledging::AlreadyAcknowledged);
         EXPECT_EQ(record->acknowledgeAlarm(events[0].id + 1, "x", "y"), Archive::Acknowledging::NoSuchAlarm);
     }
-    Archive::SqliteRecord reopened(folder.file(), Archive::OpenMode::Read);
-    const std::vector<Archive::AlarmEvent> events = reopened.alarmEvents();
+    const std::vector<Archive::AlarmEvent> events =
+        Archive::openSqliteArchive(folder.file(), Archive::OpenMode::Read)->alarmEvents();
     ASSERT_TRUE(events[0].acknowledgement);
     EXPECT_EQ(events[0].acknowledgement->by, "Jana Nováková");
     EXPECT_EQ(events[0].acknowledgement->comment, "door closed, goods checked");

@@ -2,8 +2,8 @@
 // read names the module and the hour and gives no figure of that hour, and a
 // merge into the hour keeps what it received as conflicts.
 #include "archive/blockcodec.h"
-#include "archive/sqliterecord.h"
 #include "archive/sqliteschema.h"
+#include "archive/sqlrecord.h"
 #include "archivefixture.h"
 
 #include <gtest/gtest.h>
@@ -206,7 +206,7 @@ TEST_P(DamagedBlock, MergeKeepsTheHoursReadingsAsConflicts)
         const ReadingTime::Seconds hour = *ReadingTime::fromCells("12.12.26", "10:00:00");
         EXPECT_EQ(counts.damagedHours, std::vector<ReadingTime::Seconds>{hour});
     }
-    auto record = std::make_unique<Archive::SqliteRecord>(path);
+    auto record = Archive::openSqliteArchive(path);
     const std::vector<Archive::Conflict> conflicts = record->conflicts(kModule);
     ASSERT_EQ(conflicts.size(), 1u);
     EXPECT_EQ(conflicts[0].reason, "damaged block");
@@ -236,9 +236,9 @@ TEST(DamagedBlockByHand, MergeIntoASecondBeyondTheHourKeepsTheReadings)
     EXPECT_EQ(counts.added, 1);
     EXPECT_EQ(counts.conflicts, 1);
     EXPECT_EQ(counts.damagedHours.size(), 1u);
-    Archive::SqliteRecord record(path);
-    ASSERT_EQ(record.conflicts(kModule).size(), 1u);
-    EXPECT_EQ(record.conflicts(kModule)[0].reason, "damaged block");
+    auto record = Archive::openSqliteArchive(path);
+    ASSERT_EQ(record->conflicts(kModule).size(), 1u);
+    EXPECT_EQ(record->conflicts(kModule)[0].reason, "damaged block");
     expectDamagedReads(path, "2026-12-12 10:00");
 }
 
@@ -303,10 +303,10 @@ TEST(BlockChecksum, UpgradeGivesEveryBlockOfAnOlderFileItsChecksum)
     const std::string path = folder.file();
     writeVersion1(path);
     {
-        Archive::SqliteRecord record(path);
-        EXPECT_EQ(readingsOf(record).size(), 5u);
-        ASSERT_EQ(record.conflicts(kModule).size(), 1u);
-        EXPECT_EQ(record.conflicts(kModule)[0].reason, "");
+        auto record = Archive::openSqliteArchive(path);
+        EXPECT_EQ(readingsOf(*record).size(), 5u);
+        ASSERT_EQ(record->conflicts(kModule).size(), 1u);
+        EXPECT_EQ(record->conflicts(kModule)[0].reason, "");
     }
     EXPECT_EQ(sqlValue(path, "PRAGMA user_version"), SqliteSchema::kVersion);
     EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM blocks WHERE crc IS NOT NULL"), 2);

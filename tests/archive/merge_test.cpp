@@ -1,6 +1,6 @@
 // The merge rules on a real archive file: what is new is added, what is there
 // is counted, what differs is kept beside, what is no reading is skipped.
-#include "archive/sqliterecord.h"
+#include "archive/sqlrecord.h"
 #include "archivefixture.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ TEST_P(MergeRules, CountsAndKeepsReadings)
         EXPECT_EQ(counts.conflicts, c.counts.conflicts);
         EXPECT_EQ(counts.skipped, c.counts.skipped);
         EXPECT_EQ(readingsOf(*record), c.after);
-        auto& sqlite = static_cast<Archive::SqliteRecord&>(*record);
+        auto& sqlite = static_cast<Archive::SqlRecord&>(*record);
         EXPECT_EQ(int(sqlite.conflicts("cold room").size()), c.conflictsKept);
         const auto modules = record->modules();
         ASSERT_EQ(modules.size(), 1u);
@@ -124,7 +124,7 @@ TEST(Merge, ConflictIsKeptWithItsImport)
     auto record = Archive::openSqliteArchive(folder.file());
     mergeRows(*record, {a1, a2});
     mergeRows(*record, {a2other});
-    auto& sqlite = static_cast<Archive::SqliteRecord&>(*record);
+    auto& sqlite = static_cast<Archive::SqlRecord&>(*record);
     const auto conflicts = sqlite.conflicts("cold room");
     ASSERT_EQ(conflicts.size(), 1u);
     EXPECT_EQ(conflicts[0].importId, record->imports("cold room").back().id);
@@ -264,7 +264,8 @@ TEST(Merge, SettingsWritesMakeTheHistoryWithTheImports)
         record->recordSettingsWrite({"cold room", *Archive::clockOf(later), "10.0.0.5", later, {}});
         record->recordSettingsWrite({"cold room", *Archive::clockOf(earlier), "10.0.0.5", earlier, {}});
     }
-    Archive::SqliteRecord record(folder.file());
+    auto opened = Archive::openSqliteArchive(folder.file());
+    auto& record = static_cast<Archive::SqlRecord&>(*opened);
     const std::vector<Archive::SettingsWrite> writes = record.settingsWrites("cold room");
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[0].settings.hour, 12);

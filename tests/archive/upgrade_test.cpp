@@ -3,7 +3,7 @@
 #include "archive/sqliteschema.h"
 #include "archivefixture.h"
 
-#include "archive/sqliterecord.h"
+#include "archive/sqlrecord.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +125,7 @@ TEST(Upgrade, AConflictReMergedFromTheSameDownloadIsStoredOnce)
     const std::vector<std::string> other = {"12.12.26;10:00:05;9,9;;;;;;;"};
     for (int night = 0; night < 3; ++night)
         EXPECT_EQ(mergeRows(*record, other).conflicts, 1);
-    EXPECT_EQ(static_cast<Archive::SqliteRecord&>(*record).conflicts("cold room").size(), 1u);
+    EXPECT_EQ(static_cast<Archive::SqlRecord&>(*record).conflicts("cold room").size(), 1u);
 }
 
 } // namespace

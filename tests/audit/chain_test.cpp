@@ -2,7 +2,7 @@
 // for a merge that changed nothing, one chain however many write at once.
 #include "archivefixture.h"
 
-#include "archive/sqliterecord.h"
+#include "archive/sqlrecord.h"
 #include "audit/auditentry.h"
 #include "audit/verification.h"
 

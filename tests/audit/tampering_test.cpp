@@ -2,7 +2,7 @@
 // any other program, verify finds and names.
 #include "archivefixture.h"
 
-#include "archive/sqliterecord.h"
+#include "archive/sqlrecord.h"
 #include "audit/auditentry.h"
 #include "audit/hourdigests.h"
 #include "audit/verification.h"

@@ -2,7 +2,7 @@
 
 #include "alarm/alarmrule.h"
 #include "archive/record.h"
-#include "archive/sqlitedb.h"
+#include "archive/sqldb.h"
 
 #include <optional>
 #include <string>
@@ -10,17 +10,17 @@
 
 // The alarm tables of the SQLite file (see sqliteschema.cpp): each rule's
 // evaluation state, the events and their acknowledgements.
-namespace Archive::SqliteAlarms
+namespace Archive::SqlAlarms
 {
 
-std::vector<AlarmRuleEntry> rules(SqliteDb& db, long long moduleId);
+std::vector<AlarmRuleEntry> rules(SqlDb& db, long long moduleId);
 // The new rule starts after `lastReading`: readings already recorded raise nothing.
-long long addRule(SqliteDb& db, long long moduleId, const Alarm::Rule& rule, const std::string& reason,
+long long addRule(SqlDb& db, long long moduleId, const Alarm::Rule& rule, const std::string& reason,
                   std::optional<ReadingTime::Seconds> lastReading);
-bool removeRule(SqliteDb& db, long long moduleId, long long id, const std::string& reason);
+bool removeRule(SqlDb& db, long long moduleId, long long id, const std::string& reason);
 // Of one module, or of every module without one.
-std::vector<AlarmEvent> events(SqliteDb& db, std::optional<long long> moduleId);
-Acknowledging acknowledge(SqliteDb& db, long long id, const std::string& by, const std::string& comment);
+std::vector<AlarmEvent> events(SqlDb& db, std::optional<long long> moduleId);
+Acknowledging acknowledge(SqlDb& db, long long id, const std::string& by, const std::string& comment);
 
 // A rule in force with the key its state and events are kept under.
 struct KeyedRule {
@@ -33,28 +33,27 @@ std::vector<KeyedRule> keyedRules(const std::vector<AlarmRuleEntry>& own,
 // The rules a merge judges the module's readings by: those in force, and a
 // default that an own rule replaced while its alarm was raised, until the
 // alarm clears.
-std::vector<KeyedRule> rulesToJudge(SqliteDb& db, long long moduleId,
-                                    const std::vector<Alarm::Rule>& defaults);
+std::vector<KeyedRule> rulesToJudge(SqlDb& db, long long moduleId, const std::vector<Alarm::Rule>& defaults);
 
 // Evaluates the module's readings after each rule's state (a rule without
 // one: from firstAdded on), inside the caller's transaction, and records
 // the events and the new states; the events raised and cleared go to counts.
 // Added readings older than any a rule judged (firstAdded to lastAdded, an
 // import of old files) are judged once, their alarms recorded as historic.
-void evaluate(SqliteDb& db, long long moduleId, const std::vector<KeyedRule>& rules,
+void evaluate(SqlDb& db, long long moduleId, const std::vector<KeyedRule>& rules,
               ReadingTime::Seconds firstAdded, ReadingTime::Seconds lastAdded, int intervalSeconds,
               MergeCounts& counts);
 
 // Silence against the time now and clock against the difference just read
 // (see Record::checkAlarmTime), inside the caller's transaction.
-AlarmChanges checkTime(SqliteDb& db, long long moduleId, const std::vector<KeyedRule>& rules,
+AlarmChanges checkTime(SqlDb& db, long long moduleId, const std::vector<KeyedRule>& rules,
                        ReadingTime::Seconds now, std::optional<long long> clockDifferenceSeconds);
 
-void recordNotice(SqliteDb& db, long long eventId, const std::string& channel, Alarm::Notice notice);
-std::vector<AlarmNoticeEntry> notices(SqliteDb& db, long long moduleId);
-void pause(SqliteDb& db, long long moduleId, ReadingTime::Seconds from, ReadingTime::Seconds to,
+void recordNotice(SqlDb& db, long long eventId, const std::string& channel, Alarm::Notice notice);
+std::vector<AlarmNoticeEntry> notices(SqlDb& db, long long moduleId);
+void pause(SqlDb& db, long long moduleId, ReadingTime::Seconds from, ReadingTime::Seconds to,
            const std::string& reason);
-std::vector<AlarmPause> pauses(SqliteDb& db, long long moduleId);
-void recordWatchCycle(SqliteDb& db, long long moduleId, const std::string& outcome);
+std::vector<AlarmPause> pauses(SqlDb& db, long long moduleId);
+void recordWatchCycle(SqlDb& db, long long moduleId, const std::string& outcome);
 
-} // namespace Archive::SqliteAlarms
+} // namespace Archive::SqlAlarms

@@ -2,7 +2,7 @@
 
 #include "archive/hourlines.h"
 #include "archive/record.h"
-#include "archive/sqlitedb.h"
+#include "archive/sqldb.h"
 
 #include <array>
 #include <cstdint>
@@ -18,12 +18,12 @@ namespace Archive
 // commit(). Rows are gathered an hour at a time and each hour is merged
 // with its stored block once the rows move on to another hour, so memory
 // holds one hour whatever the number of rows.
-class SqliteMerge : public Merge
+class SqlMerge : public Merge
 {
   public:
     // The record is asked for the alarm rules in force, inside the merge's transaction.
-    SqliteMerge(SqliteDb& db, Record& record, const ImportSource& source);
-    ~SqliteMerge() override;
+    SqlMerge(SqlDb& db, Record& record, const ImportSource& source);
+    ~SqlMerge() override;
 
     void addRow(const Cells& cells) override;
     void addLine(std::string_view line) override;
@@ -58,7 +58,7 @@ class SqliteMerge : public Merge
     void appendAuditEntries();
     void appendClockEntry();
 
-    SqliteDb& m_db;
+    SqlDb& m_db;
     Record& m_record;
     ImportSource m_source;
     // 0 while the module is not in the archive.
@@ -83,9 +83,9 @@ class SqliteMerge : public Merge
     long long m_conflictsStored = 0;
     long long m_firstAdded = -1;
     long long m_lastAdded = -1;
-    std::unique_ptr<SqliteStatement> m_load;
-    std::unique_ptr<SqliteStatement> m_store;
-    std::unique_ptr<SqliteStatement> m_conflict;
+    std::unique_ptr<SqlStatement> m_load;
+    std::unique_ptr<SqlStatement> m_store;
+    std::unique_ptr<SqlStatement> m_conflict;
 };
 
 } // namespace Archive

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/record.h"
-#include "archive/sqlitedb.h"
+#include "archive/sqldb.h"
 
 #include <string>
 
@@ -11,10 +11,10 @@ namespace Archive
 // Looks each hour up in the file when its first line comes, every look a
 // read of its own so that no lock is held between them, then follows the
 // hour's lines along its stored lines: nothing is gathered or encoded.
-class SqliteLookahead : public Lookahead
+class SqlLookahead : public Lookahead
 {
   public:
-    SqliteLookahead(SqliteDb& db, long long moduleId, LineSink pass);
+    SqlLookahead(SqlDb& db, long long moduleId, LineSink pass);
 
     void addLine(std::string_view line) override;
     void finish() override { endHour(); }
@@ -30,7 +30,7 @@ class SqliteLookahead : public Lookahead
     enum class Hour { None, Matching, Passing };
     long long m_moduleId;
     LineSink m_pass;
-    SqliteStatement m_load;
+    SqlStatement m_load;
     Hour m_hour = Hour::None;
     // "dd.mm.yy;HH:" of the hour's lines.
     std::string m_prefix;

@@ -1,8 +1,7 @@
-#include "archive/sqlitealarms.h"
+#include "archive/sqlalarms.h"
 
 #include "alarm/ruleevaluator.h"
 #include "archive/blockcodec.h"
-#include "archive/sqliteschema.h"
 #include "archive/storedblock.h"
 
 #include <algorithm>
@@ -10,23 +9,21 @@
 #include <limits>
 #include <map>
 
-namespace Archive::SqliteAlarms
+namespace Archive::SqlAlarms
 {
 namespace
 {
 
 using Alarm::RuleState;
 
-constexpr const char* kNow = SqliteSchema::kNowUtc;
-
-std::optional<double> realOrNull(const SqliteStatement& row, int column)
+std::optional<double> realOrNull(const SqlStatement& row, int column)
 {
     if (row.isNull(column))
         return std::nullopt;
     return std::stod(row.text(column));
 }
 
-SqliteStatement& bindReal(SqliteStatement& statement, int index, std::optional<double> value)
+SqlStatement& bindReal(SqlStatement& statement, int index, std::optional<double> value)
 {
     if (!value)
         return statement.bindNull(index);
@@ -46,18 +43,19 @@ std::string defaultKey(const Alarm::Rule& rule)
     return std::string("default ") + Alarm::kindName(rule.kind) + " T" + std::to_string(rule.sensor);
 }
 
-std::optional<RuleState> storedState(SqliteDb& db, long long moduleId, const std::string& key)
+std::optional<RuleState> storedState(SqlDb& db, long long moduleId, const std::string& key)
 {
-    SqliteStatement find(db, "SELECT state FROM alarm_states WHERE module_id = ? AND rule = ?");
+    SqlStatement find(db, "SELECT state FROM alarm_states WHERE module_id = ? AND rule = ?");
     find.bind(1, moduleId).bind(2, key);
     if (!find.step())
         return std::nullopt;
     return RuleState::fromText(find.text(0));
 }
 
-void storeState(SqliteDb& db, long long moduleId, const std::string& key, const Alarm::RuleState& state)
+void storeState(SqlDb& db, long long moduleId, const std::string& key, const Alarm::RuleState& state)
 {
-    SqliteStatement store(db, "INSERT OR REPLACE INTO alarm_states(module_id, rule, state) VALUES (?, ?, ?)");
+    SqlStatement store(db, "INSERT INTO alarm_states(module_id, rule, state) VALUES (?, ?, ?) "
+                           "ON CONFLICT(module_id, rule) DO UPDATE SET state = excluded.state");
     store.bind(1, moduleId).bind(2, key).bind(3, state.toText()).run();
 }
 
@@ -65,17 +63,15 @@ void storeState(SqliteDb& db, long long moduleId, const std::string& key, const 
 // order, from blocks that can be read; a damaged hour is left out, as every
 // reader leaves it.
 template <typename Take>
-void forEachReading(SqliteDb& db, long long moduleId, ReadingTime::Seconds from, ReadingTime::Seconds to,
+void forEachReading(SqlDb& db, long long moduleId, ReadingTime::Seconds from, ReadingTime::Seconds to,
                     Take take)
 {
     if (to < from || to < 0)
         return;
-    SqliteStatement blocks(db,
-                           "SELECT id, readings, crc, data FROM blocks WHERE id BETWEEN ? AND ? ORDER BY id");
-    blocks.bind(
-        1, SqliteSchema::blockId(moduleId, BlockCodec::blockOf(std::max<ReadingTime::Seconds>(from, 0))));
-    blocks.bind(2, SqliteSchema::blockId(
-                       moduleId, std::min<ReadingTime::Seconds>(BlockCodec::blockOf(to), 0xFFFFFFFFll)));
+    SqlStatement blocks(db,
+                        "SELECT id, readings, crc, data FROM blocks WHERE id BETWEEN ? AND ? ORDER BY id");
+    blocks.bind(1, blockId(moduleId, BlockCodec::blockOf(std::max<ReadingTime::Seconds>(from, 0))));
+    blocks.bind(2, blockId(moduleId, std::min<ReadingTime::Seconds>(BlockCodec::blockOf(to), 0xFFFFFFFFll)));
     while (blocks.step()) {
         const StoredBlock block = StoredBlock::fromRow(blocks.integer(0), blocks, 1);
         if (block.damage())
@@ -90,20 +86,19 @@ void forEachReading(SqliteDb& db, long long moduleId, ReadingTime::Seconds from,
 class EventWriter
 {
   public:
-    EventWriter(SqliteDb& db, long long moduleId)
+    EventWriter(SqlDb& db, long long moduleId)
         : m_moduleId(moduleId),
           m_raise(
               db,
               (std::string(
                    "INSERT INTO alarm_events(module_id, rule, kind, level, sensor, threshold, "
                    "start, raised, extreme, historic, raised_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ") +
-               kNow + ")")
+               db.dialect().nowUtc + ") RETURNING id")
                   .c_str()),
           m_open(db, "SELECT max(id) FROM alarm_events WHERE module_id = ? AND rule = ? AND cleared IS NULL "
                      "AND historic = 0"),
           m_clear(db, "UPDATE alarm_events SET cleared = ?, extreme = ? WHERE id = ?"),
-          m_extreme(db, "UPDATE alarm_events SET extreme = ? WHERE id = ?"),
-          m_lastId(db, "SELECT last_insert_rowid()")
+          m_extreme(db, "UPDATE alarm_events SET extreme = ? WHERE id = ?")
     {
     }
 
@@ -150,10 +145,9 @@ class EventWriter
         m_raise.bind(4, std::string_view(Alarm::levelName(rule.level))).bind(5, (long long)rule.sensor);
         bindReal(m_raise, 6, hasThreshold(rule.kind) ? std::optional(rule.threshold) : std::nullopt);
         m_raise.bind(7, change.start).bind(8, change.at);
-        bindReal(m_raise, 9, change.extreme).bind(10, historic ? 1 : 0).run();
-        m_lastId.reset().step();
-        const long long id = m_lastId.integer(0);
-        m_lastId.reset();
+        bindReal(m_raise, 9, change.extreme).bind(10, historic ? 1 : 0).step();
+        const long long id = m_raise.integer(0);
+        m_raise.reset();
         counts.raisedAlarms.push_back(id);
         return id;
     }
@@ -170,17 +164,16 @@ class EventWriter
     }
 
     long long m_moduleId;
-    SqliteStatement m_raise;
-    SqliteStatement m_open;
-    SqliteStatement m_clear;
-    SqliteStatement m_extreme;
-    SqliteStatement m_lastId;
+    SqlStatement m_raise;
+    SqlStatement m_open;
+    SqlStatement m_clear;
+    SqlStatement m_extreme;
 };
 
 // The rule over readings it never judged, from no state: the alarms are
 // recorded as historic (listed, never notified); one still raised at the end
 // of the readings stays without its clearing, which is not known.
-void judgeHistoric(SqliteDb& db, long long moduleId, EventWriter& writer, const KeyedRule& keyed,
+void judgeHistoric(SqlDb& db, long long moduleId, EventWriter& writer, const KeyedRule& keyed,
                    const Period& period, int intervalSeconds, MergeCounts& counts)
 {
     Alarm::RuleEvaluator evaluator(keyed.rule);
@@ -202,12 +195,12 @@ void judgeHistoric(SqliteDb& db, long long moduleId, EventWriter& writer, const 
 
 } // namespace
 
-std::vector<AlarmRuleEntry> rules(SqliteDb& db, long long moduleId)
+std::vector<AlarmRuleEntry> rules(SqlDb& db, long long moduleId)
 {
-    SqliteStatement select(db,
-                           "SELECT id, kind, level, sensor, threshold, inclusive, below, delay, hysteresis, "
-                           "budget, window_seconds, silence, fault_readings, set_at, reason FROM alarm_rules "
-                           "WHERE module_id = ? AND removed_at IS NULL ORDER BY id");
+    SqlStatement select(db,
+                        "SELECT id, kind, level, sensor, threshold, inclusive, below, delay, hysteresis, "
+                        "budget, window_seconds, silence, fault_readings, set_at, reason FROM alarm_rules "
+                        "WHERE module_id = ? AND removed_at IS NULL ORDER BY id");
     select.bind(1, moduleId);
     std::vector<AlarmRuleEntry> entries;
     while (select.step()) {
@@ -237,24 +230,23 @@ std::vector<AlarmRuleEntry> rules(SqliteDb& db, long long moduleId)
     return entries;
 }
 
-long long addRule(SqliteDb& db, long long moduleId, const Alarm::Rule& rule, const std::string& reason,
+long long addRule(SqlDb& db, long long moduleId, const Alarm::Rule& rule, const std::string& reason,
                   std::optional<ReadingTime::Seconds> lastReading)
 {
-    SqliteStatement insert(
-        db, (std::string("INSERT INTO alarm_rules(module_id, kind, level, sensor, threshold, "
-                         "inclusive, below, delay, hysteresis, budget, window_seconds, silence, "
-                         "fault_readings, set_at, reason) VALUES "
-                         "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ") +
-             kNow + ", ?)")
-                .c_str());
+    SqlStatement insert(db,
+                        (std::string("INSERT INTO alarm_rules(module_id, kind, level, sensor, threshold, "
+                                     "inclusive, below, delay, hysteresis, budget, window_seconds, silence, "
+                                     "fault_readings, set_at, reason) VALUES "
+                                     "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ") +
+                         db.dialect().nowUtc + ", ?) RETURNING id")
+                            .c_str());
     insert.bind(1, moduleId).bind(2, std::string_view(Alarm::kindName(rule.kind)));
     insert.bind(3, std::string_view(Alarm::levelName(rule.level))).bind(4, (long long)rule.sensor);
     bindReal(insert, 5, rule.threshold).bind(6, rule.inclusive ? 1 : 0).bind(7, rule.cumulativeBelow ? 1 : 0);
     bindReal(insert.bind(8, rule.delay), 9, rule.hysteresis).bind(10, rule.budget).bind(11, rule.window);
-    insert.bind(12, rule.silence).bind(13, (long long)rule.faultReadings).bind(14, reason).run();
-    SqliteStatement lastId(db, "SELECT last_insert_rowid()");
-    lastId.step();
-    const long long id = lastId.integer(0);
+    insert.bind(12, rule.silence).bind(13, (long long)rule.faultReadings).bind(14, reason).step();
+    const long long id = insert.integer(0);
+    insert.reset();
     RuleState state;
     state.last = lastReading;
     if (lastReading)
@@ -263,25 +255,25 @@ long long addRule(SqliteDb& db, long long moduleId, const Alarm::Rule& rule, con
     return id;
 }
 
-bool removeRule(SqliteDb& db, long long moduleId, long long id, const std::string& reason)
+bool removeRule(SqlDb& db, long long moduleId, long long id, const std::string& reason)
 {
-    SqliteStatement remove(db, (std::string("UPDATE alarm_rules SET removed_at = ") + kNow +
-                                ", removed_reason = ? WHERE id = ? AND module_id = ? AND removed_at IS NULL")
-                                   .c_str());
+    SqlStatement remove(db, (std::string("UPDATE alarm_rules SET removed_at = ") + db.dialect().nowUtc +
+                             ", removed_reason = ? WHERE id = ? AND module_id = ? AND removed_at IS NULL")
+                                .c_str());
     remove.bind(1, reason).bind(2, id).bind(3, moduleId).run();
     return db.changes() > 0;
 }
 
-std::vector<AlarmEvent> events(SqliteDb& db, std::optional<long long> moduleId)
+std::vector<AlarmEvent> events(SqlDb& db, std::optional<long long> moduleId)
 {
-    SqliteStatement select(
-        db, "SELECT e.id, m.name, e.rule, e.kind, e.level, e.sensor, e.threshold, e.start, "
-            "e.raised, e.cleared, e.extreme, e.historic, a.acknowledged_by, a.acknowledged_at, "
-            "a.comment, e.raised_at, EXISTS(SELECT 1 FROM alarm_pauses p WHERE p.module_id = "
-            "e.module_id AND e.raised BETWEEN p.from_time AND p.to_time) "
-            "FROM alarm_events e JOIN modules m ON m.id = e.module_id "
-            "LEFT JOIN alarm_acks a ON a.event_id = e.id "
-            "WHERE ?1 IS NULL OR e.module_id = ?1 ORDER BY e.id");
+    SqlStatement select(db,
+                        "SELECT e.id, m.name, e.rule, e.kind, e.level, e.sensor, e.threshold, e.start, "
+                        "e.raised, e.cleared, e.extreme, e.historic, a.acknowledged_by, a.acknowledged_at, "
+                        "a.comment, e.raised_at, EXISTS(SELECT 1 FROM alarm_pauses p WHERE p.module_id = "
+                        "e.module_id AND e.raised BETWEEN p.from_time AND p.to_time) "
+                        "FROM alarm_events e JOIN modules m ON m.id = e.module_id "
+                        "LEFT JOIN alarm_acks a ON a.event_id = e.id "
+                        "WHERE ?1 IS NULL OR e.module_id = ?1 ORDER BY e.id");
     select.bind(1, moduleId);
     std::vector<AlarmEvent> out;
     while (select.step()) {
@@ -308,10 +300,10 @@ std::vector<AlarmEvent> events(SqliteDb& db, std::optional<long long> moduleId)
     return out;
 }
 
-Acknowledging acknowledge(SqliteDb& db, long long id, const std::string& by, const std::string& comment)
+Acknowledging acknowledge(SqlDb& db, long long id, const std::string& by, const std::string& comment)
 {
-    SqliteStatement find(db, "SELECT (SELECT count(*) FROM alarm_events WHERE id = ?1), "
-                             "(SELECT count(*) FROM alarm_acks WHERE event_id = ?1)");
+    SqlStatement find(db, "SELECT (SELECT count(*) FROM alarm_events WHERE id = ?1), "
+                          "(SELECT count(*) FROM alarm_acks WHERE event_id = ?1)");
     find.bind(1, id).step();
     const bool exists = find.integer(0) > 0;
     const bool acknowledged = find.integer(1) > 0;
@@ -320,11 +312,10 @@ Acknowledging acknowledge(SqliteDb& db, long long id, const std::string& by, con
         return Acknowledging::NoSuchAlarm;
     if (acknowledged)
         return Acknowledging::AlreadyAcknowledged;
-    SqliteStatement insert(db,
-                           (std::string("INSERT INTO alarm_acks(event_id, acknowledged_by, acknowledged_at, "
-                                        "comment) VALUES (?, ?, ") +
-                            kNow + ", ?)")
-                               .c_str());
+    SqlStatement insert(db, (std::string("INSERT INTO alarm_acks(event_id, acknowledged_by, acknowledged_at, "
+                                         "comment) VALUES (?, ?, ") +
+                             db.dialect().nowUtc + ", ?)")
+                                .c_str());
     insert.bind(1, id).bind(2, by).bind(3, comment).run();
     return Acknowledging::Done;
 }
@@ -344,8 +335,7 @@ std::vector<KeyedRule> keyedRules(const std::vector<AlarmRuleEntry>& own,
     return keyed;
 }
 
-std::vector<KeyedRule> rulesToJudge(SqliteDb& db, long long moduleId,
-                                    const std::vector<Alarm::Rule>& defaults)
+std::vector<KeyedRule> rulesToJudge(SqlDb& db, long long moduleId, const std::vector<Alarm::Rule>& defaults)
 {
     std::vector<KeyedRule> keyed = keyedRules(rules(db, moduleId), defaults);
     // A default replaced while its alarm was raised is judged on until that alarm clears.
@@ -358,7 +348,7 @@ std::vector<KeyedRule> rulesToJudge(SqliteDb& db, long long moduleId,
     return keyed;
 }
 
-void evaluate(SqliteDb& db, long long moduleId, const std::vector<KeyedRule>& rules,
+void evaluate(SqlDb& db, long long moduleId, const std::vector<KeyedRule>& rules,
               ReadingTime::Seconds firstAdded, ReadingTime::Seconds lastAdded, int intervalSeconds,
               MergeCounts& counts)
 {
@@ -409,7 +399,7 @@ void evaluate(SqliteDb& db, long long moduleId, const std::vector<KeyedRule>& ru
         storeState(db, moduleId, rules[i].key, evaluators[i].state());
 }
 
-AlarmChanges checkTime(SqliteDb& db, long long moduleId, const std::vector<KeyedRule>& rules,
+AlarmChanges checkTime(SqlDb& db, long long moduleId, const std::vector<KeyedRule>& rules,
                        ReadingTime::Seconds now, std::optional<long long> clockDifferenceSeconds)
 {
     EventWriter writer(db, moduleId);
@@ -434,4 +424,4 @@ AlarmChanges checkTime(SqliteDb& db, long long moduleId, const std::vector<Keyed
     return {counts.raisedAlarms, counts.clearedAlarms};
 }
 
-} // namespace Archive::SqliteAlarms
+} // namespace Archive::SqlAlarms

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/sqlitedb.h"
+#include "archive/sqldb.h"
 #include "audit/auditentry.h"
 
 #include <functional>
@@ -11,26 +11,26 @@
 // inside the transaction of the change it records, so that a change and its
 // entry are kept together or not at all, and two writers (whose
 // transactions SQLite takes one after the other) extend one chain.
-namespace Archive::SqliteAudit
+namespace Archive::SqlAudit
 {
 
 // Appends the entry inside the caller's write transaction: its id, who,
 // when (unless given), the previous hash and its own are filled in.
-Audit::Entry append(SqliteDb& db, Audit::Entry entry);
+Audit::Entry append(SqlDb& db, Audit::Entry entry);
 
 // Every entry, oldest first; take returns false to stop.
-void forEach(SqliteDb& db, const std::function<bool(const Audit::Entry&)>& take);
+void forEach(SqlDb& db, const std::function<bool(const Audit::Entry&)>& take);
 // The newest entry's hash; empty when there is none.
-std::string head(SqliteDb& db);
+std::string head(SqlDb& db);
 
 // The digest lines (hourdigests.h) of the module's stored hours given in
 // ascending order, a damaged block left out.
-std::string hourDigests(SqliteDb& db, long long moduleId, const std::string& module,
+std::string hourDigests(SqlDb& db, long long moduleId, const std::string& module,
                         const std::vector<long long>& hours);
 
 // A file written before the trail gets its chain: one entry for each
 // module with the digests of its stored hours (one for an archive without
 // modules), saying what it held.
-void beginChain(SqliteDb& db);
+void beginChain(SqlDb& db);
 
-} // namespace Archive::SqliteAudit
+} // namespace Archive::SqlAudit

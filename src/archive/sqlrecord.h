@@ -2,7 +2,7 @@
 
 #include "archive/openmode.h"
 #include "archive/record.h"
-#include "archive/sqlitedb.h"
+#include "archive/sqldb.h"
 
 #include <functional>
 #include <memory>
@@ -12,11 +12,13 @@
 namespace Archive
 {
 
-// The record in one SQLite file (see sqliteschema.h for its tables).
-class SqliteRecord : public Record
+// The record in an SQL database whose tables are ready (sqliteschema.h,
+// pgschema.h): one code for both stores, the differences in SqlDb.
+class SqlRecord : public Record
 {
   public:
-    explicit SqliteRecord(const std::string& path, OpenMode mode = OpenMode::Write);
+    // findings: how the tables differ from Kestrova's, where the store was opened to be inspected.
+    explicit SqlRecord(std::unique_ptr<SqlDb> db, std::vector<std::string> findings = {});
 
     std::unique_ptr<Merge> beginMerge(const ImportSource& source) override;
     std::unique_ptr<Lookahead> lookAhead(const std::string& module, Lookahead::LineSink pass) override;
@@ -51,7 +53,7 @@ class SqliteRecord : public Record
     std::optional<std::string> chainProblem() override { return m_chainProblem; }
     std::vector<std::string> schemaFindings() override { return m_schemaFindings; }
 
-    SqliteDb& db() { return m_db; }
+    SqlDb& db() { return m_db; }
 
   private:
     // Each stored block that may hold readings of the period, in time order,
@@ -61,7 +63,8 @@ class SqliteRecord : public Record
     std::optional<long long> moduleId(const std::string& module);
     std::optional<ImportEntry> lastImport(long long moduleId);
 
-    SqliteDb m_db;
+    std::unique_ptr<SqlDb> m_owned;
+    SqlDb& m_db;
     std::optional<std::string> m_chainProblem;
     std::vector<std::string> m_schemaFindings;
 };

@@ -1,10 +1,9 @@
-#include "archive/sqlitemerge.h"
+#include "archive/sqlmerge.h"
 
 #include "archive/alarmdefaults.h"
 #include "archive/blockcodec.h"
-#include "archive/sqlitealarms.h"
-#include "archive/sqliteaudit.h"
-#include "archive/sqliteschema.h"
+#include "archive/sqlalarms.h"
+#include "archive/sqlaudit.h"
 #include "archive/storedblock.h"
 #include "audit/verification.h"
 #include "data/measurementfile.h"
@@ -32,38 +31,39 @@ std::string utcNow()
 }
 
 // The module's id, 0 when it is not in the archive.
-long long existingModuleId(SqliteDb& db, const std::string& name)
+long long existingModuleId(SqlDb& db, const std::string& name)
 {
-    SqliteStatement find(db, "SELECT id FROM modules WHERE name = ?");
+    SqlStatement find(db, "SELECT id FROM modules WHERE name = ?");
     find.bind(1, name);
     return find.step() ? find.integer(0) : 0;
 }
 
-long long nextImportId(SqliteDb& db)
+long long nextImportId(SqlDb& db)
 {
-    SqliteStatement next(db, "SELECT coalesce(max(id), 0) + 1 FROM imports");
+    SqlStatement next(db, db.dialect().nextImportId);
     next.step();
     return next.integer(0);
 }
 
 } // namespace
 
-SqliteMerge::SqliteMerge(SqliteDb& db, Record& record, const ImportSource& source)
+SqlMerge::SqlMerge(SqlDb& db, Record& record, const ImportSource& source)
     : m_db(db), m_record(record), m_source(source)
 {
-    // The write lock is taken at once: a second writer waits here, not in the middle.
-    m_db.exec("BEGIN IMMEDIATE");
+    // A second writer of the module waits here, not in the middle.
+    m_db.beginWrite(m_source.module);
     // No destructor runs for a constructor that throws: the transaction ends here then.
     try {
         m_moduleId = existingModuleId(m_db, m_source.module);
         m_importId = nextImportId(m_db);
-        m_load =
-            std::make_unique<SqliteStatement>(m_db, "SELECT readings, crc, data FROM blocks WHERE id = ?");
-        m_store = std::make_unique<SqliteStatement>(
-            m_db, "INSERT OR REPLACE INTO blocks(id, readings, data, crc) VALUES (?, ?, ?, ?)");
+        m_load = std::make_unique<SqlStatement>(m_db, "SELECT readings, crc, data FROM blocks WHERE id = ?");
+        m_store = std::make_unique<SqlStatement>(
+            m_db,
+            "INSERT INTO blocks(id, readings, data, crc) VALUES (?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+            "readings = excluded.readings, data = excluded.data, crc = excluded.crc");
         m_conflict =
-            std::make_unique<SqliteStatement>(m_db, "INSERT OR IGNORE INTO conflicts(import_id, module_id, "
-                                                    "time, cells, reason) VALUES (?, ?, ?, ?, ?)");
+            std::make_unique<SqlStatement>(m_db, "INSERT INTO conflicts(import_id, module_id, time, cells, "
+                                                 "reason) VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
     } catch (...) {
         m_db.tryExec("ROLLBACK");
         throw;
@@ -71,7 +71,7 @@ SqliteMerge::SqliteMerge(SqliteDb& db, Record& record, const ImportSource& sourc
     m_open = true;
 }
 
-SqliteMerge::~SqliteMerge()
+SqlMerge::~SqlMerge()
 {
     m_load.reset();
     m_store.reset();
@@ -80,7 +80,7 @@ SqliteMerge::~SqliteMerge()
         m_db.tryExec("ROLLBACK");
 }
 
-std::optional<ReadingTime::Seconds> SqliteMerge::timeOf(const Cells& cells)
+std::optional<ReadingTime::Seconds> SqlMerge::timeOf(const Cells& cells)
 {
     if (cells[0] != m_date) {
         m_date = cells[0];
@@ -93,7 +93,7 @@ std::optional<ReadingTime::Seconds> SqliteMerge::timeOf(const Cells& cells)
     return *m_day + *inDay;
 }
 
-void SqliteMerge::addRow(const Cells& cells)
+void SqlMerge::addRow(const Cells& cells)
 {
     flushLines();
     ++m_counts.received;
@@ -114,7 +114,7 @@ void SqliteMerge::addRow(const Cells& cells)
     m_rows.push_back({second, at, m_bytes.size() - at});
 }
 
-void SqliteMerge::addLine(std::string_view line)
+void SqlMerge::addLine(std::string_view line)
 {
     if (m_lines.continues(line)) {
         m_lines.append(line);
@@ -130,7 +130,7 @@ void SqliteMerge::addLine(std::string_view line)
     m_lines.begin(*hour, line);
 }
 
-void SqliteMerge::addPresent(long long rows)
+void SqlMerge::addPresent(long long rows)
 {
     m_counts.received += rows;
     m_counts.present += rows;
@@ -138,25 +138,25 @@ void SqliteMerge::addPresent(long long rows)
 
 // A module is created with the first hour that has rows, so that a merge
 // that adds nothing to a new module leaves no empty module behind.
-void SqliteMerge::createModule()
+void SqlMerge::createModule()
 {
     if (m_moduleId != 0)
         return;
-    SqliteStatement insert(m_db, "INSERT INTO modules(name) VALUES (?)");
+    SqlStatement insert(m_db, "INSERT INTO modules(name) VALUES (?)");
     insert.bind(1, m_source.module).run();
     m_moduleId = existingModuleId(m_db, m_source.module);
 }
 
 // The hour's lines are those its stored block gives: every one is present.
 // A damaged block is left to flushHour.
-bool SqliteMerge::linesPresent()
+bool SqlMerge::linesPresent()
 {
     long long count = 0;
     return m_moduleId != 0 && storedHourLines(*m_load, m_moduleId, m_lines.hour(), m_storedLines, count) &&
            m_storedLines == m_lines.text();
 }
 
-void SqliteMerge::flushLines()
+void SqlMerge::flushLines()
 {
     const long long count = m_lines.count();
     if (count == 0)
@@ -177,7 +177,7 @@ void SqliteMerge::flushLines()
 
 // A line of the hour gathered (its date and time checked) for the hour's
 // rows, encoded from its text when its cells allow.
-void SqliteMerge::addLineReading(std::string_view line)
+void SqlMerge::addLineReading(std::string_view line)
 {
     const int second = HourLines::secondOf(line);
     if (m_hour != m_lines.hour()) {
@@ -194,12 +194,12 @@ void SqliteMerge::addLineReading(std::string_view line)
     m_rows.push_back({second, at, m_bytes.size() - at});
 }
 
-void SqliteMerge::flushHour()
+void SqlMerge::flushHour()
 {
     if (m_rows.empty())
         return;
     createModule();
-    const long long id = SqliteSchema::blockId(m_moduleId, m_hour);
+    const long long id = blockId(m_moduleId, m_hour);
     m_load->reset().bind(1, id);
     const bool exists = m_load->step();
     const StoredBlock block = exists ? StoredBlock::fromRow(id, *m_load, 0) : StoredBlock{};
@@ -215,7 +215,7 @@ void SqliteMerge::flushHour()
 
 // The usual cases cost a comparison: an hour not archived yet, arriving in
 // order, and an hour archived with the very same readings.
-bool SqliteMerge::mergeFast(std::string_view stored, bool exists)
+bool SqlMerge::mergeFast(std::string_view stored, bool exists)
 {
     const long long count = (long long)m_rows.size();
     if (exists && stored == m_bytes) {
@@ -233,7 +233,7 @@ bool SqliteMerge::mergeFast(std::string_view stored, bool exists)
 
 // The hour's stored block is damaged: it is left as it is, for whoever
 // mends it, and the rows received for the hour are kept as conflicts.
-void SqliteMerge::keepDamagedHour()
+void SqlMerge::keepDamagedHour()
 {
     for (const Incoming& row : m_rows)
         keepConflict(row.second, std::string_view(m_bytes).substr(row.at, row.size), "damaged block");
@@ -241,7 +241,7 @@ void SqliteMerge::keepDamagedHour()
     m_counts.damagedHours.push_back(m_hour * BlockCodec::kBlockSeconds);
 }
 
-void SqliteMerge::mergeSlow(std::string_view stored)
+void SqlMerge::mergeSlow(std::string_view stored)
 {
     struct Reading {
         int second;
@@ -284,16 +284,16 @@ void SqliteMerge::mergeSlow(std::string_view stored)
     storeBlock(block, (long long)readings.size());
 }
 
-void SqliteMerge::storeBlock(std::string_view bytes, long long readings)
+void SqlMerge::storeBlock(std::string_view bytes, long long readings)
 {
-    const long long id = SqliteSchema::blockId(m_moduleId, m_hour);
+    const long long id = blockId(m_moduleId, m_hour);
     m_store->reset().bind(1, id).bind(2, readings).bindBlob(3, bytes);
     m_store->bind(4, (long long)BlockCodec::checksum(std::uint64_t(id), bytes));
     m_store->run();
     m_storedHours.push_back(m_hour);
 }
 
-void SqliteMerge::keepConflict(int second, std::string_view encoded, const char* reason)
+void SqlMerge::keepConflict(int second, std::string_view encoded, const char* reason)
 {
     m_conflict->reset()
         .bind(1, m_importId)
@@ -308,7 +308,7 @@ void SqliteMerge::keepConflict(int second, std::string_view encoded, const char*
     m_conflictsStored += m_db.changes();
 }
 
-void SqliteMerge::noteAdded(int second)
+void SqlMerge::noteAdded(int second)
 {
     const long long time = m_hour * BlockCodec::kBlockSeconds + second;
     if (m_firstAdded < 0 || time < m_firstAdded)
@@ -316,12 +316,12 @@ void SqliteMerge::noteAdded(int second)
     m_lastAdded = std::max(m_lastAdded, time);
 }
 
-void SqliteMerge::appendEntry()
+void SqlMerge::appendEntry()
 {
-    SqliteStatement entry(m_db,
-                          "INSERT INTO imports(id, imported_at, module_id, origin, settings, clock_offset, "
-                          "cut, received, added, present, conflicts, skipped, host_clock_synchronised) "
-                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SqlStatement entry(m_db,
+                       "INSERT INTO imports(id, imported_at, module_id, origin, settings, clock_offset, "
+                       "cut, received, added, present, conflicts, skipped, host_clock_synchronised) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     entry.bind(1, m_importId).bind(2, utcNow()).bind(3, m_moduleId).bind(4, m_source.origin);
     std::string settings;
     if (m_source.settings) {
@@ -339,13 +339,13 @@ void SqliteMerge::appendEntry()
     entry.run();
 }
 
-void SqliteMerge::updateModule()
+void SqlMerge::updateModule()
 {
     if (m_counts.added == 0)
         return;
-    SqliteStatement update(m_db,
-                           "UPDATE modules SET readings = readings + ?, first = min(coalesce(first, ?), ?), "
-                           "last = max(coalesce(last, ?), ?) WHERE id = ?");
+    SqlStatement update(m_db, "UPDATE modules SET readings = readings + ?, "
+                              "first = CASE WHEN first IS NULL OR first > ? THEN ? ELSE first END, "
+                              "last = CASE WHEN last IS NULL OR last < ? THEN ? ELSE last END WHERE id = ?");
     update.bind(1, m_counts.added).bind(2, m_firstAdded).bind(3, m_firstAdded);
     update.bind(4, m_lastAdded).bind(5, m_lastAdded).bind(6, m_moduleId);
     update.run();
@@ -355,31 +355,31 @@ void SqliteMerge::updateModule()
 // where its evaluation stood; a merge that added nothing judges nothing, so
 // a download merged again raises nothing twice, and readings kept aside as
 // conflicts are never judged.
-void SqliteMerge::evaluateAlarms()
+void SqlMerge::evaluateAlarms()
 {
     if (m_counts.added == 0)
         return;
     const std::optional<SettingsRecord> inForce = latestSettings(m_record, m_source.module);
-    const std::vector<SqliteAlarms::KeyedRule> rules =
-        SqliteAlarms::rulesToJudge(m_db, m_moduleId, Alarm::defaultRules(inForce));
-    SqliteAlarms::evaluate(m_db, m_moduleId, rules, m_firstAdded, m_lastAdded,
-                           inForce ? inForce->interval : 0, m_counts);
+    const std::vector<SqlAlarms::KeyedRule> rules =
+        SqlAlarms::rulesToJudge(m_db, m_moduleId, Alarm::defaultRules(inForce));
+    SqlAlarms::evaluate(m_db, m_moduleId, rules, m_firstAdded, m_lastAdded, inForce ? inForce->interval : 0,
+                        m_counts);
 }
 
 // A merge that only found what the record holds changes nothing an
 // inspector needs to see (a watch merges every few minutes): it gets no
 // audit entry unless it was cut, was the module's first, or read settings
 // other than the module's last import did.
-bool SqliteMerge::changesTheRecord()
+bool SqlMerge::changesTheRecord()
 {
     return m_counts.added > 0 || m_counts.conflicts > 0 || m_source.cut || settingsNew();
 }
 
 // The module's first import, or settings other than its last import read.
-bool SqliteMerge::settingsNew()
+bool SqlMerge::settingsNew()
 {
-    SqliteStatement before(m_db, "SELECT settings FROM imports WHERE module_id = ? AND id < ? "
-                                 "ORDER BY id DESC LIMIT 1");
+    SqlStatement before(m_db, "SELECT settings FROM imports WHERE module_id = ? AND id < ? "
+                              "ORDER BY id DESC LIMIT 1");
     if (!before.bind(1, m_moduleId).bind(2, m_importId).step())
         return true;
     const std::string_view bytes = before.blob(0);
@@ -443,13 +443,12 @@ bool clockWrong(std::optional<long long> offset, std::optional<bool> synchronise
 // A clock an inspector can believe: the trail says when a download found the
 // module's clock off, or the computer's own unsynchronised, and when that
 // ended, not at every download in between.
-void SqliteMerge::appendClockEntry()
+void SqlMerge::appendClockEntry()
 {
     if (!m_source.clockOffsetSeconds)
         return;
-    SqliteStatement before(m_db,
-                           "SELECT clock_offset, host_clock_synchronised FROM imports WHERE module_id = ? "
-                           "AND id < ? AND clock_offset IS NOT NULL ORDER BY id DESC LIMIT 1");
+    SqlStatement before(m_db, "SELECT clock_offset, host_clock_synchronised FROM imports WHERE module_id = ? "
+                              "AND id < ? AND clock_offset IS NOT NULL ORDER BY id DESC LIMIT 1");
     std::optional<long long> offset;
     std::optional<bool> synchronised;
     const bool known = before.bind(1, m_moduleId).bind(2, m_importId).step();
@@ -462,15 +461,15 @@ void SqliteMerge::appendClockEntry()
     const bool wrongBefore = known && clockWrong(offset, synchronised);
     if (wrongNow == wrongBefore && (!wrongNow || synchronised == m_source.hostClockSynchronised))
         return;
-    SqliteAudit::append(
-        m_db, {.module = m_source.module,
-               .action = Audit::Action::kClock,
-               .subject = "import " + std::to_string(m_importId),
-               .oldValue = known ? clockState(offset, synchronised) : std::string(),
-               .newValue = clockState(m_source.clockOffsetSeconds, m_source.hostClockSynchronised)});
+    SqlAudit::append(m_db,
+                     {.module = m_source.module,
+                      .action = Audit::Action::kClock,
+                      .subject = "import " + std::to_string(m_importId),
+                      .oldValue = known ? clockState(offset, synchronised) : std::string(),
+                      .newValue = clockState(m_source.clockOffsetSeconds, m_source.hostClockSynchronised)});
 }
 
-void SqliteMerge::appendAuditEntries()
+void SqlMerge::appendAuditEntries()
 {
     appendClockEntry();
     if (!changesTheRecord())
@@ -478,28 +477,28 @@ void SqliteMerge::appendAuditEntries()
     std::sort(m_storedHours.begin(), m_storedHours.end());
     m_storedHours.erase(std::unique(m_storedHours.begin(), m_storedHours.end()), m_storedHours.end());
     const std::string subject = "import " + std::to_string(m_importId);
-    SqliteAudit::append(
-        m_db, {.module = m_source.module,
-               .action = Audit::Action::kMerge,
-               .subject = subject,
-               .newValue = mergeText(m_source, m_counts, settingsNew()),
-               .digests = SqliteAudit::hourDigests(m_db, m_moduleId, m_source.module, m_storedHours)});
+    SqlAudit::append(m_db,
+                     {.module = m_source.module,
+                      .action = Audit::Action::kMerge,
+                      .subject = subject,
+                      .newValue = mergeText(m_source, m_counts, settingsNew()),
+                      .digests = SqlAudit::hourDigests(m_db, m_moduleId, m_source.module, m_storedHours)});
     if (m_conflictsStored == 0)
         return;
     std::vector<Conflict> kept;
     for (Conflict& conflict : m_record.conflicts(m_source.module))
         if (conflict.importId == m_importId)
             kept.push_back(std::move(conflict));
-    SqliteAudit::append(m_db, {.module = m_source.module,
-                               .action = Audit::Action::kConflicts,
-                               .subject = subject,
-                               .newValue = std::to_string(kept.size()) + " readings kept aside, " +
-                                           ReadingTime::iso(kept.front().time) + " to " +
-                                           ReadingTime::iso(kept.back().time) + "; their SHA-256 " +
-                                           Audit::conflictsDigest(kept)});
+    SqlAudit::append(m_db, {.module = m_source.module,
+                            .action = Audit::Action::kConflicts,
+                            .subject = subject,
+                            .newValue = std::to_string(kept.size()) + " readings kept aside, " +
+                                        ReadingTime::iso(kept.front().time) + " to " +
+                                        ReadingTime::iso(kept.back().time) + "; their SHA-256 " +
+                                        Audit::conflictsDigest(kept)});
 }
 
-MergeCounts SqliteMerge::commit()
+MergeCounts SqlMerge::commit()
 {
     flushLines();
     flushHour();

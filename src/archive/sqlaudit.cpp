@@ -1,8 +1,7 @@
-#include "archive/sqliteaudit.h"
+#include "archive/sqlaudit.h"
 
 #include "archive/blockcodec.h"
 #include "archive/hourlines.h"
-#include "archive/sqliteschema.h"
 #include "archive/storedblock.h"
 #include "audit/auditidentity.h"
 #include "audit/hourdigests.h"
@@ -10,7 +9,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace Archive::SqliteAudit
+namespace Archive::SqlAudit
 {
 namespace
 {
@@ -19,7 +18,7 @@ constexpr const char* kColumns =
     "SELECT id, at, utc_offset, login, host, person, module, action, subject, old_value, new_value, reason, "
     "digests, previous, hash FROM audit_entries";
 
-Audit::Entry entryFrom(const SqliteStatement& row)
+Audit::Entry entryFrom(const SqlStatement& row)
 {
     Audit::Entry entry;
     entry.id = row.integer(0);
@@ -42,9 +41,9 @@ Audit::Entry entryFrom(const SqliteStatement& row)
 
 } // namespace
 
-Audit::Entry append(SqliteDb& db, Audit::Entry entry)
+Audit::Entry append(SqlDb& db, Audit::Entry entry)
 {
-    SqliteStatement last(db, "SELECT id, hash FROM audit_entries ORDER BY id DESC LIMIT 1");
+    SqlStatement last(db, "SELECT id, hash FROM audit_entries ORDER BY id DESC LIMIT 1");
     entry.id = 1;
     entry.previous = Audit::kNoPrevious;
     if (last.step()) {
@@ -53,9 +52,9 @@ Audit::Entry append(SqliteDb& db, Audit::Entry entry)
     }
     Audit::stamp(entry);
     entry.hash = Audit::hashOf(entry);
-    SqliteStatement insert(db, "INSERT INTO audit_entries(id, at, utc_offset, login, host, person, module, "
-                               "action, subject, old_value, new_value, reason, digests, previous, hash) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SqlStatement insert(db, "INSERT INTO audit_entries(id, at, utc_offset, login, host, person, module, "
+                            "action, subject, old_value, new_value, reason, digests, previous, hash) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.bind(1, entry.id).bind(2, entry.at).bind(3, entry.utcOffset).bind(4, entry.login);
     insert.bind(5, entry.host).bind(6, entry.person).bind(7, entry.module).bind(8, entry.action);
     insert.bind(9, entry.subject).bind(10, entry.oldValue).bind(11, entry.newValue).bind(12, entry.reason);
@@ -65,27 +64,27 @@ Audit::Entry append(SqliteDb& db, Audit::Entry entry)
     return entry;
 }
 
-void forEach(SqliteDb& db, const std::function<bool(const Audit::Entry&)>& take)
+void forEach(SqlDb& db, const std::function<bool(const Audit::Entry&)>& take)
 {
-    SqliteStatement rows(db, (std::string(kColumns) + " ORDER BY id").c_str());
+    SqlStatement rows(db, (std::string(kColumns) + " ORDER BY id").c_str());
     while (rows.step())
         if (!take(entryFrom(rows)))
             break;
     db.checkSnapshot();
 }
 
-std::string head(SqliteDb& db)
+std::string head(SqlDb& db)
 {
-    SqliteStatement last(db, "SELECT hash FROM audit_entries ORDER BY id DESC LIMIT 1");
+    SqlStatement last(db, "SELECT hash FROM audit_entries ORDER BY id DESC LIMIT 1");
     return last.step() ? last.text(0) : std::string();
 }
 
-std::string hourDigests(SqliteDb& db, long long moduleId, const std::string& module,
+std::string hourDigests(SqlDb& db, long long moduleId, const std::string& module,
                         const std::vector<long long>& hours)
 {
     // A year's merge stores 8,760 hours: the lines are written as they are
     // hashed, in the order given, which is the hours' order.
-    SqliteStatement load(db, "SELECT readings, crc, data FROM blocks WHERE id = ?");
+    SqlStatement load(db, "SELECT readings, crc, data FROM blocks WHERE id = ?");
     std::string text;
     text.reserve(hours.size() * 82);
     std::string lines;
@@ -100,10 +99,10 @@ std::string hourDigests(SqliteDb& db, long long moduleId, const std::string& mod
 namespace
 {
 
-std::vector<long long> storedHours(SqliteDb& db, long long moduleId)
+std::vector<long long> storedHours(SqlDb& db, long long moduleId)
 {
-    SqliteStatement ids(db, "SELECT id FROM blocks WHERE id BETWEEN ? AND ? ORDER BY id");
-    ids.bind(1, SqliteSchema::blockId(moduleId, 0)).bind(2, SqliteSchema::blockId(moduleId, 0xFFFFFFFFll));
+    SqlStatement ids(db, "SELECT id FROM blocks WHERE id BETWEEN ? AND ? ORDER BY id");
+    ids.bind(1, blockId(moduleId, 0)).bind(2, blockId(moduleId, 0xFFFFFFFFll));
     std::vector<long long> hours;
     while (ids.step())
         hours.push_back(ids.integer(0) & 0xFFFFFFFFll);
@@ -112,9 +111,9 @@ std::vector<long long> storedHours(SqliteDb& db, long long moduleId)
 
 } // namespace
 
-void beginChain(SqliteDb& db)
+void beginChain(SqlDb& db)
 {
-    SqliteStatement modules(db, "SELECT id, name, readings FROM modules ORDER BY id");
+    SqlStatement modules(db, "SELECT id, name, readings FROM modules ORDER BY id");
     bool any = false;
     while (modules.step()) {
         any = true;
@@ -140,4 +139,4 @@ void beginChain(SqliteDb& db)
     append(db, entry);
 }
 
-} // namespace Archive::SqliteAudit
+} // namespace Archive::SqlAudit

@@ -1,4 +1,4 @@
-#include "archive/sqlitelookahead.h"
+#include "archive/sqllookahead.h"
 
 #include "archive/hourlines.h"
 #include "data/measurementfile.h"
@@ -6,13 +6,13 @@
 namespace Archive
 {
 
-SqliteLookahead::SqliteLookahead(SqliteDb& db, long long moduleId, LineSink pass)
+SqlLookahead::SqlLookahead(SqlDb& db, long long moduleId, LineSink pass)
     : m_moduleId(moduleId), m_pass(std::move(pass)),
       m_load(db, "SELECT readings, crc, data FROM blocks WHERE id = ?")
 {
 }
 
-void SqliteLookahead::addLine(std::string_view line)
+void SqlLookahead::addLine(std::string_view line)
 {
     if (m_hour == Hour::None || !HourLines::continuesHour(m_prefix, line)) {
         endHour();
@@ -24,7 +24,7 @@ void SqliteLookahead::addLine(std::string_view line)
     }
 }
 
-void SqliteLookahead::beginHour(std::string_view line)
+void SqlLookahead::beginHour(std::string_view line)
 {
     const std::optional<long long> hour = HourLines::hourOf(line);
     if (!hour) {
@@ -44,7 +44,7 @@ void SqliteLookahead::beginHour(std::string_view line)
     }
 }
 
-void SqliteLookahead::follow(std::string_view line)
+void SqlLookahead::follow(std::string_view line)
 {
     const std::string_view stored = std::string_view(m_stored).substr(m_matched);
     const std::size_t size = line.size() + MeasurementFile::kLineEnd.size();
@@ -59,7 +59,7 @@ void SqliteLookahead::follow(std::string_view line)
     m_pass(line);
 }
 
-void SqliteLookahead::endHour()
+void SqlLookahead::endHour()
 {
     if (m_hour == Hour::Matching) {
         if (m_matched == m_stored.size())
@@ -70,7 +70,7 @@ void SqliteLookahead::endHour()
     m_hour = Hour::None;
 }
 
-void SqliteLookahead::passMatched()
+void SqlLookahead::passMatched()
 {
     std::string_view lines = std::string_view(m_stored).substr(0, m_matched);
     const std::size_t end = MeasurementFile::kLineEnd.size();

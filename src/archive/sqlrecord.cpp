@@ -1,12 +1,11 @@
-#include "archive/sqliterecord.h"
+#include "archive/sqlrecord.h"
 
 #include "archive/blockcodec.h"
 #include "archive/blocklines.h"
-#include "archive/sqlitealarms.h"
-#include "archive/sqliteaudit.h"
-#include "archive/sqlitelookahead.h"
-#include "archive/sqlitemerge.h"
-#include "archive/sqliteschema.h"
+#include "archive/sqlalarms.h"
+#include "archive/sqlaudit.h"
+#include "archive/sqllookahead.h"
+#include "archive/sqlmerge.h"
 #include "archive/storedblock.h"
 #include "audit/chainwalk.h"
 #include "link/settingstext.h"
@@ -24,7 +23,7 @@ constexpr const char* kImportColumns =
     "i.present, i.conflicts, i.skipped, i.host_clock_synchronised FROM imports i "
     "JOIN modules m ON m.id = i.module_id ";
 
-ImportEntry importFrom(const SqliteStatement& row)
+ImportEntry importFrom(const SqlStatement& row)
 {
     ImportEntry entry;
     entry.id = row.integer(0);
@@ -47,63 +46,64 @@ ImportEntry importFrom(const SqliteStatement& row)
 
 } // namespace
 
-SqliteRecord::SqliteRecord(const std::string& path, OpenMode mode) : m_db(path, mode)
+SqlRecord::SqlRecord(std::unique_ptr<SqlDb> db, std::vector<std::string> findings)
+    : m_owned(std::move(db)), m_db(*m_owned)
 {
-    for (const std::string& difference : SqliteSchema::prepare(m_db))
+    for (const std::string& difference : findings)
         m_schemaFindings.push_back("the archive's tables are not Kestrova's: " + difference);
     Audit::ChainWalk walk;
-    SqliteAudit::forEach(m_db, [&walk](const Audit::Entry& entry) { return walk.take(entry); });
+    SqlAudit::forEach(m_db, [&walk](const Audit::Entry& entry) { return walk.take(entry); });
     m_chainProblem = walk.problem();
 }
 
-std::unique_ptr<Merge> SqliteRecord::beginMerge(const ImportSource& source)
+std::unique_ptr<Merge> SqlRecord::beginMerge(const ImportSource& source)
 {
-    return std::make_unique<SqliteMerge>(m_db, *this, source);
+    return std::make_unique<SqlMerge>(m_db, *this, source);
 }
 
-std::unique_ptr<Lookahead> SqliteRecord::lookAhead(const std::string& module, Lookahead::LineSink pass)
+std::unique_ptr<Lookahead> SqlRecord::lookAhead(const std::string& module, Lookahead::LineSink pass)
 {
     const std::optional<long long> id = moduleId(module);
     if (!id)
         return Record::lookAhead(module, std::move(pass));
-    return std::make_unique<SqliteLookahead>(m_db, *id, std::move(pass));
+    return std::make_unique<SqlLookahead>(m_db, *id, std::move(pass));
 }
 
-std::optional<long long> SqliteRecord::moduleId(const std::string& module)
+std::optional<long long> SqlRecord::moduleId(const std::string& module)
 {
-    SqliteStatement find(m_db, "SELECT id FROM modules WHERE name = ?");
+    SqlStatement find(m_db, "SELECT id FROM modules WHERE name = ?");
     find.bind(1, module);
     if (!find.step())
         return std::nullopt;
     return find.integer(0);
 }
 
-bool SqliteRecord::hasModule(const std::string& module)
+bool SqlRecord::hasModule(const std::string& module)
 {
     return moduleId(module).has_value();
 }
 
-void SqliteRecord::forEachBlock(const std::string& module, const Period& period, const BlockSink& take)
+void SqlRecord::forEachBlock(const std::string& module, const Period& period, const BlockSink& take)
 {
     const std::optional<long long> id = moduleId(module);
     if (!id || period.to < period.from || period.to < 0)
         return;
     const ReadingTime::Seconds from = std::max<ReadingTime::Seconds>(period.from, 0);
     const ReadingTime::Seconds to = std::min<ReadingTime::Seconds>(period.to, 0xFFFFFFFFll * 3600);
-    SqliteStatement blocks(m_db,
-                           "SELECT id, readings, crc, data FROM blocks WHERE id BETWEEN ? AND ? ORDER BY id");
-    blocks.bind(1, SqliteSchema::blockId(*id, BlockCodec::blockOf(from)));
-    blocks.bind(2, SqliteSchema::blockId(*id, BlockCodec::blockOf(to)));
+    SqlStatement blocks(m_db,
+                        "SELECT id, readings, crc, data FROM blocks WHERE id BETWEEN ? AND ? ORDER BY id");
+    blocks.bind(1, blockId(*id, BlockCodec::blockOf(from)));
+    blocks.bind(2, blockId(*id, BlockCodec::blockOf(to)));
     // One transaction, so that a merge committed meanwhile is seen whole or
     // not at all; a merge's own reading is inside its transaction already.
     const bool own = !m_db.inTransaction();
     if (own)
-        m_db.exec("BEGIN");
+        m_db.beginRead();
     try {
         while (blocks.step()) {
             const StoredBlock block = StoredBlock::fromRow(blocks.integer(0), blocks, 1);
             if (const char* why = block.damage())
-                throw damagedBlock(m_db.path(), module, block.hour(), why);
+                throw damagedBlock(m_db.name(), module, block.hour(), why);
             if (!take(block.hour(), block.data))
                 break;
         }
@@ -120,7 +120,7 @@ void SqliteRecord::forEachBlock(const std::string& module, const Period& period,
     m_db.checkSnapshot();
 }
 
-void SqliteRecord::readPeriod(const std::string& module, const Period& period, const ReadingSink& sink)
+void SqlRecord::readPeriod(const std::string& module, const Period& period, const ReadingSink& sink)
 {
     forEachBlock(module, period, [&](ReadingTime::Seconds block, std::string_view bytes) {
         BlockCodec::Reader reader(block, bytes);
@@ -143,8 +143,7 @@ void SqliteRecord::readPeriod(const std::string& module, const Period& period, c
     });
 }
 
-long long SqliteRecord::readPeriodLines(const std::string& module, const Period& period,
-                                        const LineSink& write)
+long long SqlRecord::readPeriodLines(const std::string& module, const Period& period, const LineSink& write)
 {
     LinePieces pieces(write);
     long long count = 0;
@@ -159,7 +158,7 @@ long long SqliteRecord::readPeriodLines(const std::string& module, const Period&
 
 // A block wholly inside the period is counted by its stored reading count;
 // only the blocks at the period's ends are read. Years of a module cost a sum.
-long long SqliteRecord::countPeriod(const std::string& module, const Period& period)
+long long SqlRecord::countPeriod(const std::string& module, const Period& period)
 {
     const std::optional<long long> id = moduleId(module);
     if (!id || period.to < period.from || period.to < 0)
@@ -175,9 +174,9 @@ long long SqliteRecord::countPeriod(const std::string& module, const Period& per
             : std::min<ReadingTime::Seconds>((period.to - kLastSecond) / kBlock, 0xFFFFFFFFll);
     if (lastWhole < firstWhole)
         return Record::countPeriod(module, period);
-    SqliteStatement whole(m_db, "SELECT coalesce(sum(readings), 0) FROM blocks WHERE id BETWEEN ? AND ?");
-    whole.bind(1, SqliteSchema::blockId(*id, firstWhole));
-    whole.bind(2, SqliteSchema::blockId(*id, lastWhole));
+    SqlStatement whole(m_db, "SELECT coalesce(sum(readings), 0) FROM blocks WHERE id BETWEEN ? AND ?");
+    whole.bind(1, blockId(*id, firstWhole));
+    whole.bind(2, blockId(*id, lastWhole));
     whole.step();
     long long count = whole.integer(0);
     whole.reset();
@@ -188,9 +187,9 @@ long long SqliteRecord::countPeriod(const std::string& module, const Period& per
     return count;
 }
 
-std::optional<ImportEntry> SqliteRecord::lastImport(long long moduleId)
+std::optional<ImportEntry> SqlRecord::lastImport(long long moduleId)
 {
-    SqliteStatement last(
+    SqlStatement last(
         m_db, (std::string(kImportColumns) + "WHERE i.module_id = ? ORDER BY i.id DESC LIMIT 1").c_str());
     last.bind(1, moduleId);
     if (!last.step())
@@ -198,10 +197,10 @@ std::optional<ImportEntry> SqliteRecord::lastImport(long long moduleId)
     return importFrom(last);
 }
 
-std::vector<ModuleSummary> SqliteRecord::modules()
+std::vector<ModuleSummary> SqlRecord::modules()
 {
     std::vector<ModuleSummary> out;
-    SqliteStatement all(m_db, "SELECT id, name, readings, first, last FROM modules ORDER BY name");
+    SqlStatement all(m_db, "SELECT id, name, readings, first, last FROM modules ORDER BY name");
     while (all.step()) {
         ModuleSummary summary;
         summary.module = all.text(1);
@@ -211,7 +210,7 @@ std::vector<ModuleSummary> SqliteRecord::modules()
         if (!all.isNull(4))
             summary.last = all.integer(4);
         summary.lastImport = lastImport(all.integer(0));
-        SqliteStatement watch(m_db, "SELECT at, outcome FROM watch_cycles WHERE module_id = ?");
+        SqlStatement watch(m_db, "SELECT at, outcome FROM watch_cycles WHERE module_id = ?");
         if (watch.bind(1, all.integer(0)).step()) {
             summary.lastWatchAt = watch.text(0);
             summary.lastWatchOutcome = watch.text(1);
@@ -221,22 +220,22 @@ std::vector<ModuleSummary> SqliteRecord::modules()
     return out;
 }
 
-std::vector<ImportEntry> SqliteRecord::imports(const std::string& module)
+std::vector<ImportEntry> SqlRecord::imports(const std::string& module)
 {
     std::vector<ImportEntry> out;
-    SqliteStatement all(m_db, (std::string(kImportColumns) + "WHERE m.name = ? ORDER BY i.id").c_str());
+    SqlStatement all(m_db, (std::string(kImportColumns) + "WHERE m.name = ? ORDER BY i.id").c_str());
     all.bind(1, module);
     while (all.step())
         out.push_back(importFrom(all));
     return out;
 }
 
-std::vector<DamagedHour> SqliteRecord::damagedHours()
+std::vector<DamagedHour> SqlRecord::damagedHours()
 {
     std::vector<DamagedHour> out;
-    SqliteStatement blocks(m_db, "SELECT b.id, b.readings, b.crc, b.data, m.name FROM blocks b "
-                                 "LEFT JOIN modules m ON m.id = b.id >> 32 ORDER BY b.id");
-    m_db.exec("BEGIN");
+    SqlStatement blocks(m_db, "SELECT b.id, b.readings, b.crc, b.data, m.name FROM blocks b "
+                              "LEFT JOIN modules m ON m.id = b.id >> 32 ORDER BY b.id");
+    m_db.beginRead();
     try {
         while (blocks.step()) {
             const StoredBlock block = StoredBlock::fromRow(blocks.integer(0), blocks, 1);
@@ -260,13 +259,12 @@ std::vector<DamagedHour> SqliteRecord::damagedHours()
     return out;
 }
 
-std::vector<Conflict> SqliteRecord::conflicts(const std::string& module, const Period& period)
+std::vector<Conflict> SqlRecord::conflicts(const std::string& module, const Period& period)
 {
     std::vector<Conflict> out;
-    SqliteStatement all(m_db,
-                        "SELECT c.import_id, c.time, c.cells, c.reason FROM conflicts c JOIN modules m ON "
-                        "m.id = c.module_id WHERE m.name = ? AND c.time BETWEEN ? AND ? "
-                        "ORDER BY c.time, c.id");
+    SqlStatement all(m_db, "SELECT c.import_id, c.time, c.cells, c.reason FROM conflicts c JOIN modules m ON "
+                           "m.id = c.module_id WHERE m.name = ? AND c.time BETWEEN ? AND ? "
+                           "ORDER BY c.time, c.id");
     all.bind(1, module);
     all.bind(2, static_cast<long long>(period.from));
     all.bind(3, static_cast<long long>(period.to));
@@ -279,7 +277,7 @@ std::vector<Conflict> SqliteRecord::conflicts(const std::string& module, const P
                         time - hour * BlockCodec::kBlockSeconds)
             why = "its second differs from its time";
         if (why)
-            throw damagedBlock(m_db.path(), module, hour, why);
+            throw damagedBlock(m_db.name(), module, hour, why);
         BlockCodec::Reader reader(hour, cells);
         reader.next();
         Conflict conflict;
@@ -319,31 +317,31 @@ std::vector<Conflict> SqliteRecord::conflicts(const std::string& module, const P
     return out;
 }
 
-void SqliteRecord::recordSettingsWrite(const SettingsWrite& write)
+void SqlRecord::recordSettingsWrite(const SettingsWrite& write)
 {
-    m_db.exec("BEGIN IMMEDIATE");
+    m_db.beginWrite(write.module);
     try {
-        SqliteStatement module(m_db, "INSERT OR IGNORE INTO modules(name) VALUES (?)");
+        SqlStatement module(m_db, "INSERT INTO modules(name) VALUES (?) ON CONFLICT DO NOTHING");
         module.bind(1, write.module).run();
         const SettingsRecord::Bytes bytes = write.settings.toBytes();
-        SqliteStatement insert(m_db, (std::string("INSERT INTO settings_writes(written_at, module_id, "
-                                                  "module_time, origin, settings) SELECT ") +
-                                      SqliteSchema::kNowUtc + ", id, ?, ?, ? FROM modules WHERE name = ?")
-                                         .c_str());
+        SqlStatement insert(m_db, (std::string("INSERT INTO settings_writes(written_at, module_id, "
+                                               "module_time, origin, settings) SELECT ") +
+                                   m_db.dialect().nowUtc + ", id, ?, ?, ? FROM modules WHERE name = ?")
+                                      .c_str());
         const std::vector<SettingsPoint> before = settingsHistory(*this, write.module);
         insert.bind(1, (long long)write.moduleTime)
             .bind(2, write.origin)
             .bindBlob(3, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
             .bind(4, write.module)
             .run();
-        SqliteAudit::append(
-            m_db, {.person = write.person,
-                   .module = write.module,
-                   .action = Audit::Action::kSettingsWritten,
-                   .subject = write.origin,
-                   .oldValue = before.empty() ? std::string() : settingsText(before.back().settings),
-                   .newValue = settingsText(write.settings),
-                   .reason = write.reason});
+        SqlAudit::append(m_db,
+                         {.person = write.person,
+                          .module = write.module,
+                          .action = Audit::Action::kSettingsWritten,
+                          .subject = write.origin,
+                          .oldValue = before.empty() ? std::string() : settingsText(before.back().settings),
+                          .newValue = settingsText(write.settings),
+                          .reason = write.reason});
         m_db.exec("COMMIT");
     } catch (...) {
         m_db.tryExec("ROLLBACK");
@@ -351,12 +349,12 @@ void SqliteRecord::recordSettingsWrite(const SettingsWrite& write)
     }
 }
 
-std::vector<SettingsWrite> SqliteRecord::settingsWrites(const std::string& module)
+std::vector<SettingsWrite> SqlRecord::settingsWrites(const std::string& module)
 {
     std::vector<SettingsWrite> out;
-    SqliteStatement all(m_db,
-                        "SELECT w.written_at, w.module_time, w.origin, w.settings FROM settings_writes w "
-                        "JOIN modules m ON m.id = w.module_id WHERE m.name = ? ORDER BY w.module_time, w.id");
+    SqlStatement all(m_db,
+                     "SELECT w.written_at, w.module_time, w.origin, w.settings FROM settings_writes w "
+                     "JOIN modules m ON m.id = w.module_id WHERE m.name = ? ORDER BY w.module_time, w.id");
     all.bind(1, module);
     while (all.step()) {
         const std::string_view settings = all.blob(3);
