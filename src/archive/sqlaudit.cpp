@@ -43,6 +43,7 @@ Audit::Entry entryFrom(const SqlStatement& row)
 
 Audit::Entry append(SqlDb& db, Audit::Entry entry)
 {
+    db.lockChain();
     SqlStatement last(db, "SELECT id, hash FROM audit_entries ORDER BY id DESC LIMIT 1");
     entry.id = 1;
     entry.previous = Audit::kNoPrevious;

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "archive/archivelocation.h"
 #include "archive/record.h"
 #include "archive/sqlitearchive.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sstream>
 #include <stdlib.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // A fresh folder per test and rows written as the table holds them.
@@ -32,6 +37,86 @@ class ArchiveFolder
 
   private:
     std::filesystem::path m_path;
+};
+
+// The two stores a record is kept in. A test of what a record does runs on
+// both; the PostgreSQL cases need the test cluster, whose URI CTest gives in
+// $KESTROVA_TEST_POSTGRESQL (tests/CMakeLists.txt), and are skipped without it.
+enum class Store { Sqlite, Postgresql };
+
+inline std::string storeName(const testing::TestParamInfo<Store>& info)
+{
+    return info.param == Store::Sqlite ? "sqlite" : "postgresql";
+}
+
+inline const char* testServer()
+{
+    const char* uri = std::getenv("KESTROVA_TEST_POSTGRESQL");
+    return uri && *uri ? uri : nullptr;
+}
+
+#define SKIP_WITHOUT(store)                                                                                  \
+    if ((store) == Store::Postgresql && !testServer())                                                       \
+    GTEST_SKIP() << "no test server: run through ctest, which starts one"
+
+// SQL run on the test cluster's own database.
+inline void runOnServer(const std::string& sql, const std::string& uri = testServer())
+{
+    PGconn* conn = PQconnectdb(uri.c_str());
+    ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    PGresult* result = PQexec(conn, sql.c_str());
+    const ExecStatusType status = PQresultStatus(result);
+    EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << PQerrorMessage(conn);
+    PQclear(result);
+    PQfinish(conn);
+}
+
+// A new archive of one store for one test: a file in a folder of its own, or
+// a database of its own on the test cluster, dropped at the end.
+class StoreArchive
+{
+  public:
+    explicit StoreArchive(Store store) : m_store(store)
+    {
+        if (store == Store::Sqlite) {
+            m_location = m_folder.file();
+            return;
+        }
+        static std::atomic<int> made{0};
+        m_database = "kestrova_test_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+        runOnServer("CREATE DATABASE " + m_database);
+        m_location = serverUri(m_database);
+    }
+    ~StoreArchive()
+    {
+        if (!m_database.empty())
+            runOnServer("DROP DATABASE IF EXISTS " + m_database + " WITH (FORCE)");
+    }
+    StoreArchive(const StoreArchive&) = delete;
+    StoreArchive& operator=(const StoreArchive&) = delete;
+
+    // The test cluster's URI with another database.
+    static std::string serverUri(const std::string& database)
+    {
+        std::string uri = testServer();
+        const std::size_t slash = uri.find('/', std::string("postgresql://").size());
+        const std::size_t query = uri.find('?');
+        return uri.substr(0, slash + 1) + database + uri.substr(query);
+    }
+
+    Store store() const { return m_store; }
+    const std::string& location() const { return m_location; }
+    const std::string& database() const { return m_database; }
+    std::unique_ptr<Archive::Record> open(Archive::OpenMode mode = Archive::OpenMode::Write) const
+    {
+        return Archive::openArchive(m_location, mode);
+    }
+
+  private:
+    Store m_store;
+    ArchiveFolder m_folder;
+    std::string m_location;
+    std::string m_database;
 };
 
 // One table row as text: "dd.mm.yy;HH:MM:SS;T1;...", cells split at ';'.

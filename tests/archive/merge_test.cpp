@@ -1,4 +1,4 @@
-// The merge rules on a real archive file: what is new is added, what is there
+// The merge rules on a real archive file and a real PostgreSQL database: what is new is added, what is there
 // is counted, what differs is kept beside, what is no reading is skipped.
 #include "archive/sqlrecord.h"
 #include "archivefixture.h"
@@ -7,6 +7,15 @@
 
 namespace
 {
+
+class Merge : public testing::TestWithParam<Store>
+{
+};
+class Lookahead : public testing::TestWithParam<Store>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Stores, Merge, testing::Values(Store::Sqlite, Store::Postgresql), storeName);
+INSTANTIATE_TEST_SUITE_P(Stores, Lookahead, testing::Values(Store::Sqlite, Store::Postgresql), storeName);
 
 using Lines = std::vector<std::string>;
 
@@ -25,17 +34,18 @@ struct MergeCase {
     int conflictsKept;
 };
 
-class MergeRules : public testing::TestWithParam<MergeCase>
+class MergeRules : public testing::TestWithParam<std::tuple<MergeCase, Store>>
 {
 };
 
 TEST_P(MergeRules, CountsAndKeepsReadings)
 {
-    const MergeCase& c = GetParam();
+    const MergeCase& c = std::get<0>(GetParam());
+    SKIP_WITHOUT(std::get<1>(GetParam()));
     for (const Feed feed : {Feed::Cells, Feed::Lines, Feed::LookedUp}) {
         SCOPED_TRACE(feed == Feed::Cells ? "cells" : feed == Feed::Lines ? "lines" : "looked up");
-        ArchiveFolder folder;
-        auto record = Archive::openSqliteArchive(folder.file());
+        StoreArchive archive(std::get<1>(GetParam()));
+        auto record = archive.open();
         if (!c.archived.empty())
             mergeRows(*record, c.archived, "cold room", feed == Feed::Cells ? Feed::Cells : Feed::Lines);
         const Archive::MergeCounts counts = mergeRows(*record, c.incoming, "cold room", feed);
@@ -58,50 +68,54 @@ const std::string header = "Datum;\xC8"
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MergeRules,
-    testing::Values(
-        MergeCase{"new", {}, {a1, a2, a3}, {3, 3, 0, 0, 0}, {a1, a2, a3}, 0},
-        MergeCase{"present", {a1, a2, a3}, {a1, a2, a3}, {3, 0, 3, 0, 0}, {a1, a2, a3}, 0},
-        MergeCase{"conflict", {a1, a2, a3}, {a2other}, {1, 0, 0, 1, 0}, {a1, a2, a3}, 1},
-        MergeCase{"skipped",
-                  {},
-                  {header, "", ";;;;;;;;;", "31.02.26;10:00:00;1.0", "12.12.26;24:00:00;1.0",
-                   "12.12.26;1:00:00;1", " 12.12.26;10:00:00;1.0", a2},
-                  {8, 1, 0, 0, 7},
-                  {a2},
-                  0},
-        MergeCase{"overlapping downloads", {a1, a2, a3}, {a2, a3, a4}, {3, 1, 2, 0, 0}, {a1, a2, a3, a4}, 0},
-        // The module's memory wrapped: the oldest readings are gone from it, the archive keeps them.
-        MergeCase{"wrap-around", {a1, a2}, {a3, a4}, {2, 2, 0, 0, 0}, {a1, a2, a3, a4}, 0},
-        MergeCase{"out of order and twice in one merge",
-                  {a2},
-                  {a4, a1, a3, a4, a2other, a3},
-                  {6, 3, 2, 1, 0},
-                  {a1, a2, a3, a4},
-                  1},
-        MergeCase{"present hour, then rows of it again with one changed",
-                  {a2, a3, a4},
-                  {a2, a3, a4, a1, a2other, a4},
-                  {6, 1, 4, 1, 0},
-                  {a1, a2, a3, a4},
-                  1},
-        MergeCase{"later hour, then an earlier one back",
-                  {},
-                  {a2, a3, a1, a4},
-                  {4, 4, 0, 0, 0},
-                  {a1, a2, a3, a4},
-                  0}),
-    [](const testing::TestParamInfo<MergeCase>& info) {
-        std::string name = info.param.name;
+    testing::Combine(
+        testing::Values(
+            MergeCase{"new", {}, {a1, a2, a3}, {3, 3, 0, 0, 0}, {a1, a2, a3}, 0},
+            MergeCase{"present", {a1, a2, a3}, {a1, a2, a3}, {3, 0, 3, 0, 0}, {a1, a2, a3}, 0},
+            MergeCase{"conflict", {a1, a2, a3}, {a2other}, {1, 0, 0, 1, 0}, {a1, a2, a3}, 1},
+            MergeCase{"skipped",
+                      {},
+                      {header, "", ";;;;;;;;;", "31.02.26;10:00:00;1.0", "12.12.26;24:00:00;1.0",
+                       "12.12.26;1:00:00;1", " 12.12.26;10:00:00;1.0", a2},
+                      {8, 1, 0, 0, 7},
+                      {a2},
+                      0},
+            MergeCase{
+                "overlapping downloads", {a1, a2, a3}, {a2, a3, a4}, {3, 1, 2, 0, 0}, {a1, a2, a3, a4}, 0},
+            // The module's memory wrapped: the oldest readings are gone from it, the archive keeps them.
+            MergeCase{"wrap-around", {a1, a2}, {a3, a4}, {2, 2, 0, 0, 0}, {a1, a2, a3, a4}, 0},
+            MergeCase{"out of order and twice in one merge",
+                      {a2},
+                      {a4, a1, a3, a4, a2other, a3},
+                      {6, 3, 2, 1, 0},
+                      {a1, a2, a3, a4},
+                      1},
+            MergeCase{"present hour, then rows of it again with one changed",
+                      {a2, a3, a4},
+                      {a2, a3, a4, a1, a2other, a4},
+                      {6, 1, 4, 1, 0},
+                      {a1, a2, a3, a4},
+                      1},
+            MergeCase{"later hour, then an earlier one back",
+                      {},
+                      {a2, a3, a1, a4},
+                      {4, 4, 0, 0, 0},
+                      {a1, a2, a3, a4},
+                      0}),
+        testing::Values(Store::Sqlite, Store::Postgresql)),
+    [](const testing::TestParamInfo<std::tuple<MergeCase, Store>>& info) {
+        std::string name = std::get<0>(info.param).name;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';
-        return name;
+        return name + (std::get<1>(info.param) == Store::Sqlite ? "_sqlite" : "_postgresql");
     });
 
-TEST(Merge, KeepsEveryCellsBytesAsTheTableHeldThem)
+TEST_P(Merge, KeepsEveryCellsBytesAsTheTableHeldThem)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     const Lines rows = {
         "01.01.00;00:00:00;;;;;;;;",
         "01.01.00;00:00:01;21,5;-0,4;+3;1.5e3;;;;x",
@@ -118,10 +132,11 @@ TEST(Merge, KeepsEveryCellsBytesAsTheTableHeldThem)
     EXPECT_EQ(mergeRows(*record, rows, "lines first").present, 4);
 }
 
-TEST(Merge, ConflictIsKeptWithItsImport)
+TEST_P(Merge, ConflictIsKeptWithItsImport)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     mergeRows(*record, {a1, a2});
     mergeRows(*record, {a2other});
     auto& sqlite = static_cast<Archive::SqlRecord&>(*record);
@@ -132,10 +147,11 @@ TEST(Merge, ConflictIsKeptWithItsImport)
     EXPECT_EQ(conflicts[0].cells[2], "9.9");
 }
 
-TEST(Merge, ModulesAreKeptApart)
+TEST_P(Merge, ModulesAreKeptApart)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     mergeRows(*record, {a1, a2}, "north");
     mergeRows(*record, {a2other, a3}, "south");
     EXPECT_EQ(readingsOf(*record, "north"), (Lines{a1, a2}));
@@ -145,10 +161,11 @@ TEST(Merge, ModulesAreKeptApart)
     EXPECT_TRUE(readingsOf(*record, "west").empty());
 }
 
-TEST(Merge, EmptyNamesAreNames)
+TEST_P(Merge, EmptyNamesAreNames)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     auto merge = record->beginMerge({std::string(), std::string(), std::nullopt, std::nullopt, false});
     merge->addRow(Row(a1).view());
     EXPECT_EQ(merge->commit().added, 1);
@@ -157,10 +174,11 @@ TEST(Merge, EmptyNamesAreNames)
 
 // A mistyped module name with a file of no readings leaves no empty module
 // behind, after which the archive's only module would no longer be its only one.
-TEST(Merge, NothingMergedIntoANewModuleCreatesNoModule)
+TEST_P(Merge, NothingMergedIntoANewModuleCreatesNoModule)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     for (Feed feed : {Feed::Cells, Feed::Lines, Feed::LookedUp}) {
         const Archive::MergeCounts counts = mergeRows(*record, {header, "", "x;y"}, "cold rom", feed);
         EXPECT_EQ(counts.skipped, 3);
@@ -178,10 +196,11 @@ TEST(Merge, NothingMergedIntoANewModuleCreatesNoModule)
     EXPECT_EQ(record->imports("cold room").size(), 2u);
 }
 
-TEST(Merge, PeriodIncludesBothEnds)
+TEST_P(Merge, PeriodIncludesBothEnds)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     mergeRows(*record, {a1, a2, a3, a4});
     const Archive::Period period{*ReadingTime::fromCells("12.12.26", "00:00:00"),
                                  *ReadingTime::fromCells("12.12.26", "00:00:05")};
@@ -191,10 +210,11 @@ TEST(Merge, PeriodIncludesBothEnds)
     EXPECT_EQ(readingsOf(*record, "cold room", day), (Lines{a1}));
 }
 
-TEST(Merge, DroppedWithoutCommitLeavesTheArchiveAsItWas)
+TEST_P(Merge, DroppedWithoutCommitLeavesTheArchiveAsItWas)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     mergeRows(*record, {a1});
     {
         Archive::ImportSource source{"cold room", "test", std::nullopt, std::nullopt, false};
@@ -206,10 +226,11 @@ TEST(Merge, DroppedWithoutCommitLeavesTheArchiveAsItWas)
     EXPECT_EQ(record->imports("cold room").size(), 1u);
 }
 
-TEST(Merge, ImportEntryRecordsWhereAndWhatCame)
+TEST_P(Merge, ImportEntryRecordsWhereAndWhatCame)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     SettingsRecord settings;
     settings.day = 12;
     settings.month = 12;
@@ -245,11 +266,12 @@ TEST(Merge, ImportEntryRecordsWhereAndWhatCame)
 // (not of recording), and with the imports' settings they make the module's
 // settings history; an import's settings stand at the clock they were read
 // with, one whose clock is no time cannot be placed.
-TEST(Merge, SettingsWritesMakeTheHistoryWithTheImports)
+TEST_P(Merge, SettingsWritesMakeTheHistoryWithTheImports)
 {
-    ArchiveFolder folder;
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
     {
-        auto record = Archive::openSqliteArchive(folder.file());
+        auto record = archive.open();
         SettingsRecord read{1, 3, 26, 6, 0, 0, 4, 30, {2, 8, 0, 0, 0, 0, 0, 0}};
         // A merge that adds nothing to a new module makes no module: the first brings a reading.
         auto first = record->beginMerge({"cold room", "10.0.0.5", read, 0, false});
@@ -264,7 +286,7 @@ TEST(Merge, SettingsWritesMakeTheHistoryWithTheImports)
         record->recordSettingsWrite({"cold room", *Archive::clockOf(later), "10.0.0.5", later, {}});
         record->recordSettingsWrite({"cold room", *Archive::clockOf(earlier), "10.0.0.5", earlier, {}});
     }
-    auto opened = Archive::openSqliteArchive(folder.file());
+    auto opened = archive.open();
     auto& record = static_cast<Archive::SqlRecord&>(*opened);
     const std::vector<Archive::SettingsWrite> writes = record.settingsWrites("cold room");
     ASSERT_EQ(writes.size(), 2u);
@@ -285,10 +307,11 @@ TEST(Merge, SettingsWritesMakeTheHistoryWithTheImports)
 
 // An hour archived whole is only counted; any other hour is handed on whole
 // for the merge, in the order its lines came.
-TEST(Lookahead, HandsOnOnlyTheHoursNotArchivedWhole)
+TEST_P(Lookahead, HandsOnOnlyTheHoursNotArchivedWhole)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     mergeRows(*record, {a1, a2, a3});
     std::vector<std::string> passed;
     auto lookahead =
