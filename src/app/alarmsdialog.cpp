@@ -1,6 +1,9 @@
 #include "app/alarmsdialog.h"
 
+#include "app/archivesetting.h"
+
 #include "app/archiveerrortext.h"
+#include "archive/archivelocation.h"
 #include "archive/sqlitearchive.h"
 #include "report/reportalarms.h"
 #include "report/reportnumbers.h"
@@ -150,7 +153,7 @@ AlarmsDialog::AlarmsDialog(const QString& archivePath, QWidget* parent) : QDialo
 
 void AlarmsDialog::reload()
 {
-    if (!QFileInfo::exists(m_path)) {
+    if (!archiveMayBeThere(m_path)) {
         showEvents({});
         say(QStringLiteral("Archiv %1 neexistuje; alarmy v něm zatím nejsou.").arg(m_path));
         return;
@@ -158,7 +161,7 @@ void AlarmsDialog::reload()
     // A reading that another writer overlapped is taken again, a few times.
     for (int attempt = 1;; ++attempt) {
         try {
-            const auto record = Archive::openSqliteArchive(m_path.toStdString(), Archive::OpenMode::Read);
+            const auto record = Archive::openArchive(m_path.toStdString(), Archive::OpenMode::Read);
             showEvents(record->alarmEvents());
             return;
         } catch (const Archive::ArchiveError& error) {
@@ -212,7 +215,7 @@ void AlarmsDialog::acknowledgeChosen()
     }
     const long long id = m_events[std::size_t(row)].id;
     try {
-        const auto record = Archive::openSqliteArchive(m_path.toStdString());
+        const auto record = Archive::openArchive(m_path.toStdString());
         const Archive::Acknowledging done =
             record->acknowledgeAlarm(id, by.toStdString(), comment.toStdString());
         reload();

@@ -103,6 +103,20 @@ QString QtDialogs::settingsWriteReason(QWidget* parent)
         .trimmed();
 }
 
+std::optional<QString> QtDialogs::archiveLocation(QWidget* parent, const QString& current)
+{
+    bool accepted = false;
+    const QString location = QInputDialog::getText(
+        parent, QStringLiteral("Archiv"),
+        QStringLiteral(
+            "Soubor archivu, nebo adresa archivu na serveru PostgreSQL (postgresql://server/databáze "
+            "nebo service=název; heslo patří do ~/.pgpass). Prázdné pole vrátí výchozí soubor:"),
+        QLineEdit::Normal, current, &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return location.trimmed();
+}
+
 QString QtDialogs::archiveModuleName(QWidget* parent, const QString& suggested)
 {
     ArchiveModuleDialog dialog(suggested, parent);

@@ -65,6 +65,15 @@ class Dialogs
         (void)parent;
         return {};
     }
+    // The archive's file or server address, the current one offered; an
+    // empty answer goes back to the default file, nothing when cancelled.
+    // Unless replaced, nothing changes.
+    virtual std::optional<QString> archiveLocation(QWidget* parent, const QString& current)
+    {
+        (void)parent;
+        (void)current;
+        return std::nullopt;
+    }
 };
 
 // The real boxes and dialogs (QMessageBox, QFileDialog).
@@ -81,6 +90,7 @@ class QtDialogs : public Dialogs
     std::optional<ArchivePeriodChoice> archivePeriod(QWidget* parent,
                                                      const QList<ArchivedModule>& modules) override;
     QString settingsWriteReason(QWidget* parent) override;
+    std::optional<QString> archiveLocation(QWidget* parent, const QString& current) override;
     QString archiveModuleName(QWidget* parent, const QString& suggested) override;
     std::optional<ReportChoice> reportChoice(QWidget* parent, const ReportChoice& proposal) override;
 };

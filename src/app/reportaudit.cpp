@@ -1,5 +1,8 @@
 #include "app/reportaudit.h"
 
+#include "app/archivesetting.h"
+
+#include "archive/archivelocation.h"
 #include "archive/sqlitearchive.h"
 #include "audit/auditidentity.h"
 #include "audit/sha256.h"
@@ -37,7 +40,7 @@ QString recordReportFile(const QString& archivePath, const std::string& module, 
     try {
         const std::string digest = Audit::fileDigestHex(QFile::encodeName(file).toStdString());
         const std::unique_ptr<Archive::Record> record =
-            Archive::openSqliteArchive(QFile::encodeName(archivePath).toStdString());
+            Archive::openArchive(QFile::encodeName(archivePath).toStdString());
         record->appendAudit(Audit::reportWritten(module, name, what, digest));
         if (signing) {
             Audit::Entry signature =
@@ -49,7 +52,7 @@ QString recordReportFile(const QString& archivePath, const std::string& module, 
     } catch (const std::runtime_error& error) {
         return QStringLiteral(
                    "Zpráva byla uložena, ale do auditního záznamu archivu %1 ji nelze zapsat%2: %3")
-            .arg(archivePath, signing ? QStringLiteral(" ani s podpisem") : QString(),
+            .arg(shownArchive(archivePath), signing ? QStringLiteral(" ani s podpisem") : QString(),
                  QString::fromLocal8Bit(error.what()));
     }
     return {};

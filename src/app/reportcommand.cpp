@@ -1,7 +1,10 @@
 #include "app/reportcommand.h"
 
+#include "app/archivesetting.h"
+
 #include "app/commandline.h"
 #include "app/reportaudit.h"
+#include "archive/archivelocation.h"
 #include "archive/dayperiod.h"
 #include "archive/exitcode.h"
 #include "archive/modulechoice.h"
@@ -41,7 +44,7 @@ int runReportCommand(const CommandLine& command)
         return fail(ExitUsage, QStringLiteral("will not write %1: it is the archive %2 or one of its files")
                                    .arg(command.file, path));
     // Opening would create a missing archive: a report of nothing is no report.
-    if (!QFileInfo(path).isFile())
+    if (!archiveMayBeThere(path))
         return fail(ExitNoConnection, QStringLiteral("no archive at %1.").arg(path));
     QString error;
     std::string module;
@@ -51,7 +54,7 @@ int runReportCommand(const CommandLine& command)
                                 std::time(nullptr)};
     try {
         const std::unique_ptr<Archive::Record> record =
-            Archive::openSqliteArchive(path.toStdString(), Archive::OpenMode::Read);
+            Archive::openArchive(path.toStdString(), Archive::OpenMode::Read);
         const Archive::ModuleChoice choice = Archive::chooseModule(*record, command.module.toStdString());
         if (!choice.found())
             return fail(choice.exitCode(), QString::fromStdString(choice.message(path.toStdString())));

@@ -1,6 +1,8 @@
 // The window's life: creation, closing, the menu and the error box.
 #include "app/tform1.h"
 
+#include "app/archivesetting.h"
+
 #include "app/appidentity.h"
 #include "app/colorbox.h"
 #include "app/dateeditaccessible.h"
@@ -29,7 +31,7 @@ FormEnvironment defaultFormEnvironment()
     FormEnvironment environment{QCoreApplication::applicationFilePath(), std::make_shared<QtDialogs>(),
                                 std::make_shared<DesktopShell>(), protocol::kModulePort,
                                 QStringLiteral(KESTROVA_INSTALL_BINDIR)};
-    environment.archivePath = QString::fromStdString(Archive::defaultArchivePath());
+    environment.archivePath = windowArchiveLocation();
     return environment;
 }
 

@@ -101,6 +101,7 @@ class TForm1 : public QMainWindow
     // Items of "Soubor" beside the file items: the archive and the report.
     QAction* openFromArchiveAction;
     QAction* saveToArchiveAction;
+    QAction* archiveLocationAction;
     QAction* reportAction;
     QAction* alarmsAction;
     // "Alarmy", made when first opened.
@@ -199,6 +200,7 @@ class TForm1 : public QMainWindow
     void openFromArchive();
     // The table merged into the archive under a module's name.
     void saveToArchive();
+    void chooseArchive();
     // The period report of the table or of an archived module, as a PDF.
     void writeReport();
 

@@ -4,6 +4,7 @@
 #include "app/alarmsdialog.h"
 #include "app/desktopnotifier.h"
 #include "app/tform1.h"
+#include "archive/archivelocation.h"
 #include "archive/sqlitearchive.h"
 #include "report/archivereport.h"
 
@@ -30,7 +31,7 @@ void judgeSilenceApart(const std::string& path, std::shared_ptr<std::atomic<bool
 {
     std::thread([path, running] {
         try {
-            const auto record = Archive::openSqliteArchive(path);
+            const auto record = Archive::openArchive(path);
             for (const Archive::ModuleSummary& module : record->modules())
                 record->checkAlarmTime(
                     module.module, Report::hostClockNow() + Report::newestClockOffset(*record, module.module),
@@ -86,8 +87,8 @@ void TForm1::lookForNewAlarms()
     });
     std::vector<Archive::AlarmEvent> events;
     try {
-        events = Archive::openSqliteArchive(m_env.archivePath.toStdString(), Archive::OpenMode::Read)
-                     ->alarmEvents();
+        events =
+            Archive::openArchive(m_env.archivePath.toStdString(), Archive::OpenMode::Read)->alarmEvents();
     } catch (const Archive::ArchiveError&) {
         // Busy or written meanwhile: the next look will see it.
         return;

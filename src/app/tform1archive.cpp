@@ -2,10 +2,13 @@
 // merged into the archive.
 #include "app/tform1.h"
 
+#include "app/archivesetting.h"
+
 #include "app/archiveerrortext.h"
 #include "app/busycursor.h"
 #include "app/dialogs.h"
 #include "app/readingdays.h"
+#include "archive/archivelocation.h"
 #include "archive/periodtable.h"
 #include "archive/sqlitearchive.h"
 
@@ -24,7 +27,7 @@ namespace
 
 QString archivePath()
 {
-    return QString::fromStdString(Archive::defaultArchivePath());
+    return windowArchiveLocation();
 }
 
 const QString kOpenFailure = QStringLiteral("Z archivu nelze otevřít.");
@@ -49,11 +52,11 @@ template <typename Work> auto onArchive(const QString& failure, const QString& p
 // Opening must not leave an empty archive behind where there was none.
 std::unique_ptr<Archive::Record> existingArchive(const QString& path)
 {
-    if (!QFileInfo::exists(path))
+    if (!archiveMayBeThere(path))
         fail(kOpenFailure,
              QStringLiteral("Archiv %1 neexistuje; vznikne prvním uložením do archivu.").arg(path));
     return onArchive(kOpenFailure, path,
-                     [&] { return Archive::openSqliteArchive(path.toStdString(), Archive::OpenMode::Read); });
+                     [&] { return Archive::openArchive(path.toStdString(), Archive::OpenMode::Read); });
 }
 
 QList<ArchivedModule> modulesOf(Archive::Record& record)
@@ -101,7 +104,7 @@ BegunMerge beginMergeWithoutFreezing(const QString& path, const Archive::ImportS
 {
     std::future<BegunMerge> begun = std::async(std::launch::async, [file = path.toStdString(), source] {
         BegunMerge out;
-        out.record = Archive::openSqliteArchive(file);
+        out.record = Archive::openArchive(file);
         out.merge = out.record->beginMerge(source);
         return out;
     });
@@ -127,10 +130,27 @@ void TForm1::buildArchiveItems()
     openFromArchiveAction->setObjectName(QStringLiteral("openFromArchiveAction"));
     saveToArchiveAction = new QAction(QStringLiteral("Uložit do archivu…"), Soubor1);
     saveToArchiveAction->setObjectName(QStringLiteral("saveToArchiveAction"));
-    Soubor1->insertActions(reportAction, {openFromArchiveAction, saveToArchiveAction});
+    archiveLocationAction = new QAction(QStringLiteral("Archiv…"), Soubor1);
+    archiveLocationAction->setObjectName(QStringLiteral("archiveLocationAction"));
+    Soubor1->insertActions(reportAction, {openFromArchiveAction, saveToArchiveAction, archiveLocationAction});
+    connect(archiveLocationAction, &QAction::triggered, this,
+            [this] { guarded([this] { chooseArchive(); }); });
     connect(openFromArchiveAction, &QAction::triggered, this,
             [this] { guarded([this] { openFromArchive(); }); });
     connect(saveToArchiveAction, &QAction::triggered, this, [this] { guarded([this] { saveToArchive(); }); });
+}
+
+// The archive of the window's archive items, alarms and reports: a file or a server.
+void TForm1::chooseArchive()
+{
+    const std::optional<QString> chosen = m_env.dialogs->archiveLocation(this, archivePath());
+    if (!chosen)
+        return;
+    if (!setWindowArchiveLocation(*chosen))
+        fail(QStringLiteral("Nastavení archivu nelze uložit."),
+             QStringLiteral("Soubor s nastavením v konfigurační složce nelze zapsat."));
+    m_env.archivePath = archivePath();
+    logLine(QStringLiteral("Archiv: %1").arg(shownArchive(m_env.archivePath)));
 }
 
 void TForm1::openFromArchive()
@@ -139,7 +159,8 @@ void TForm1::openFromArchive()
     const std::unique_ptr<Archive::Record> record = existingArchive(path);
     const QList<ArchivedModule> modules = onArchive(kOpenFailure, path, [&] { return modulesOf(*record); });
     if (modules.isEmpty())
-        fail(kOpenFailure, QStringLiteral("Archiv %1 zatím neobsahuje žádná měření.").arg(path));
+        fail(kOpenFailure,
+             QStringLiteral("Archiv %1 zatím neobsahuje žádná měření.").arg(shownArchive(path)));
     const std::optional<ArchivePeriodChoice> choice = m_env.dialogs->archivePeriod(this, modules);
     if (!choice)
         return;
@@ -154,7 +175,7 @@ void TForm1::openFromArchive()
         onArchive(kOpenFailure, path, [&] { return Archive::loadPeriod(*record, module, days, period); });
     m_table = std::move(period);
     m_reader.tableOpened(count + 1);
-    m_tableOrigin = path;
+    m_tableOrigin = shownArchive(path);
     m_tableSettings.reset();
     m_tableDownloaded = false;
     refreshTable();

@@ -1,9 +1,12 @@
 // Handlers of the module link: the connection, the download and the module's settings.
 #include "app/tform1.h"
 
+#include "app/archivesetting.h"
+
 #include "app/archiveerrortext.h"
 #include "app/dialogs.h"
 #include "app/statuslog.h"
+#include "archive/archivelocation.h"
 #include "archive/sqlitearchive.h"
 #include "audit/hostclock.h"
 #include "link/clientsocket.h"
@@ -200,12 +203,12 @@ void TForm1::btn_savesetClick()
 void TForm1::recordSettingsWrite(const SettingsRecord& written)
 {
     const std::optional<ReadingTime::Seconds> time = Archive::clockOf(written);
-    if (m_env.archivePath.isEmpty() || !QFileInfo(m_env.archivePath).isFile() || !time)
+    if (m_env.archivePath.isEmpty() || !archiveMayBeThere(m_env.archivePath) || !time)
         return;
     try {
         const QString reason = m_env.dialogs->settingsWriteReason(this);
         const std::unique_ptr<Archive::Record> archive =
-            Archive::openSqliteArchive(m_env.archivePath.toStdString());
+            Archive::openArchive(m_env.archivePath.toStdString());
         const std::string address = edt_ip->text().toStdString();
         archive->recordSettingsWrite(
             {archiveModuleOf(*archive, address),

@@ -1,10 +1,13 @@
 // "Soubor" > "Zpráva…": the period report of the table's readings as a PDF.
 #include "app/archiveerrortext.h"
+
+#include "app/archivesetting.h"
 #include "app/busycursor.h"
 #include "app/dialogs.h"
 #include "app/readingdays.h"
 #include "app/reportaudit.h"
 #include "app/tform1.h"
+#include "archive/archivelocation.h"
 #include "archive/readingtime.h"
 #include "archive/sqlitearchive.h"
 #include "report/archivereport.h"
@@ -33,11 +36,11 @@ std::optional<ReadingTime::Seconds> timeOfRow(const MeasurementTable& table, int
 // The modules of the archive and their days, when there is one that opens.
 void offerArchiveModules(const QString& path, ReportChoice& proposal)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty() || !archiveMayBeThere(path))
         return;
     try {
         for (const Archive::ModuleSummary& summary :
-             Archive::openSqliteArchive(path.toStdString(), Archive::OpenMode::Read)->modules()) {
+             Archive::openArchive(path.toStdString(), Archive::OpenMode::Read)->modules()) {
             proposal.archiveModules.append(QString::fromStdString(summary.module));
             const QDate first = summary.first ? ReadingDays::dayOf(*summary.first) : proposal.from;
             const QDate last = summary.last ? ReadingDays::dayOf(*summary.last) : proposal.to;
@@ -56,7 +59,7 @@ ReportData archiveData(const QString& path, const ReportChoice& choice)
 {
     try {
         const std::unique_ptr<Archive::Record> record =
-            Archive::openSqliteArchive(path.toStdString(), Archive::OpenMode::Read);
+            Archive::openArchive(path.toStdString(), Archive::OpenMode::Read);
         const Archive::Period period = ReadingDays::periodOf(choice.from, choice.to);
         ReportData data =
             archiveReportData(*record, choice.module.toStdString(), period, kReportChartColumns);

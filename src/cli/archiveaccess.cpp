@@ -1,5 +1,6 @@
 #include "cli/archiveaccess.h"
 
+#include "archive/archivelocation.h"
 #include "archive/modulechoice.h"
 #include "archive/sqlitearchive.h"
 #include "archive/storedblock.h"
@@ -8,22 +9,28 @@
 
 #include <filesystem>
 
-std::string archivePath(const CommandLine& line)
+std::string archiveLocation(const CommandLine& line)
 {
     return line.archive.empty() ? Archive::defaultArchivePath() : line.archive;
+}
+
+std::string archivePath(const CommandLine& line)
+{
+    return Archive::shownLocation(archiveLocation(line));
 }
 
 bool archiveExists(const CommandLine& line)
 {
     std::error_code error;
-    return std::filesystem::exists(archivePath(line), error);
+    return Archive::isServerLocation(archiveLocation(line)) ||
+           std::filesystem::exists(archiveLocation(line), error);
 }
 
 std::unique_ptr<Archive::Record> openArchive(const CommandLine& line, Archive::OpenMode mode)
 {
     std::unique_ptr<Archive::Record> record;
     try {
-        record = Archive::openSqliteArchive(archivePath(line), mode);
+        record = Archive::openArchive(archiveLocation(line), mode);
     } catch (const Archive::ArchiveError& error) {
         throw CliError(exitCodeOf(error.reason()), error.what());
     }

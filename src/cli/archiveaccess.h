@@ -10,8 +10,11 @@ struct CommandLine;
 
 // The archive as the command line's archive commands find it.
 
-// The file of --archive, else the default place.
+// The file or server of --archive, else the default file.
+std::string archiveLocation(const CommandLine& line);
+// The same as messages name it: a server without its password.
 std::string archivePath(const CommandLine& line);
+// A server's database is found or refused when it is opened.
 bool archiveExists(const CommandLine& line);
 // Opens it (commands that only read open it for reading, so that an archive
 // they cannot write can still be read); an archive that cannot be opened or

@@ -1,6 +1,6 @@
 #include "cli/reportcommand.h"
 
-#include "archive/sqlitearchive.h"
+#include "archive/archivelocation.h"
 #include "audit/reportbinding.h"
 #include "audit/sha256.h"
 #include "cli/archiveaccess.h"
@@ -46,7 +46,7 @@ void recordReport(const CommandLine& line, const std::string& module, const std:
     const std::string what = module + ", " + (line.from.empty() ? "the first reading" : line.from) + " to " +
                              (line.to.empty() ? "the last reading" : line.to) + ", " + formatName(line);
     try {
-        Archive::openSqliteArchive(archivePath(line))
+        Archive::openArchive(archiveLocation(line))
             ->appendAudit(Audit::reportWritten(module, "standard output", what, digest));
     } catch (const Archive::ArchiveError& error) {
         std::fprintf(stderr, "kestrova-cli: no audit entry of this report could be recorded: %s\n",

@@ -105,6 +105,39 @@ TEST_F(ArchiveWindow, aPeriodOpensInTimeOrderAndSavesAsTheCommandLineExportsIt)
     EXPECT_EQ(dialogs->count("error"), 0);
 }
 
+// "Archiv…" points the archive items at a PostgreSQL server: the table
+// saved there is read back, and no text shows the password typed.
+TEST_F(ArchiveWindow, theArchiveItemsTakeAServerChosenInTheWindow)
+{
+    SKIP_WITHOUT(Store::Postgresql);
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+    StoreArchive server(Store::Postgresql);
+    std::string typed = server.location();
+    typed.replace(typed.find("postgresql://") + 13, 0, "postgres:secret@");
+    TForm1& w = open();
+    loadThreeDaysOfReadings(w);
+    dialogs->archiveLocations.push_back(QString::fromStdString(typed));
+    w.archiveLocationAction->trigger();
+    dialogs->moduleNames.push_back(QStringLiteral("sklep"));
+    w.saveToArchiveAction->trigger();
+    EXPECT_EQ(log().last(),
+              "Uloženo do archivu: modul sklep, přidáno 12, již v archivu 0, konfliktů 0, přeskočeno 1");
+    dialogs->periods.push_back(ArchivePeriodChoice{"sklep", QDate(2008, 4, 30), QDate(2008, 4, 30)});
+    w.openFromArchiveAction->trigger();
+    EXPECT_EQ(w.Grid1->model()->rowCount(), 4);
+    EXPECT_EQ(readingsOf(*server.open(), "sklep").size(), 12u);
+    EXPECT_EQ(dialogs->count("error"), 0);
+    for (const QString& line : log())
+        EXPECT_FALSE(line.contains("secret")) << line.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(archiveFile()));
+
+    dialogs->archiveLocations.push_back(QString());
+    w.archiveLocationAction->trigger();
+    EXPECT_EQ(log().last(), "Archiv: " + archiveFile());
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
 TEST_F(ArchiveWindow, savingMergesTheTableUnderTheNameGivenAndLogsTheCounts)
 {
     TForm1& w = open();

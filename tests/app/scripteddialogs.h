@@ -25,6 +25,7 @@ class ScriptedDialogs : public Dialogs
     QList<QList<ArchivedModule>> offeredModules;
     // For "Uložit do archivu…": cancelled once empty; the name each asking suggested.
     std::deque<QString> moduleNames;
+    std::deque<std::optional<QString>> archiveLocations; // cancelled once empty
     QStringList suggestedModuleNames;
     // The report dialog takes the proposal, with this module as its source.
     QString reportModule;
@@ -89,6 +90,10 @@ class ScriptedDialogs : public Dialogs
     }
 
     QString settingsWriteReason(QWidget*) override { return settingsReason; }
+    std::optional<QString> archiveLocation(QWidget*, const QString&) override
+    {
+        return next(archiveLocations, std::optional<QString>());
+    }
 
     int count(const QString& kind) const
     {
