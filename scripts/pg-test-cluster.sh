@@ -2,6 +2,8 @@
 # A throw-away PostgreSQL 15 cluster for the tests, reachable only through a Unix socket in DIR:
 #   pg-test-cluster.sh start DIR   fresh cluster in DIR/data, superuser postgres, no password
 #   pg-test-cluster.sh stop DIR    stops it and removes DIR
+#   pg-test-cluster.sh crash DIR   stops it at once, as a power cut would, keeping its data
+#   pg-test-cluster.sh resume DIR  starts it again on the data it kept
 set -euo pipefail
 
 bin=/usr/lib/postgresql/15/bin
@@ -9,7 +11,7 @@ marker=.kestrova-pg-test-cluster
 
 die() { echo "pg-test-cluster: $*" >&2; exit 1; }
 
-[ $# -eq 2 ] || die "usage: $0 start|stop DIR"
+[ $# -eq 2 ] || die "usage: $0 start|stop|crash|resume DIR"
 verb=$1
 dir=$2
 [[ $dir = /* ]] || dir="$PWD/$dir"
@@ -85,8 +87,12 @@ EOF
   fi
 }
 
+data_owner() { stat -c %U "$dir/data"; }
+
 case $verb in
   start) start ;;
   stop) discard ;;
-  *) die "usage: $0 start|stop DIR" ;;
+  crash) as_owner "$(data_owner)" "$bin/pg_ctl" stop -D "$dir/data" -m immediate -s ;;
+  resume) as_owner "$(data_owner)" "$bin/pg_ctl" start -D "$dir/data" -l "$dir/log" -w -t 60 -s ;;
+  *) die "usage: $0 start|stop|crash|resume DIR" ;;
 esac

@@ -273,7 +273,7 @@ std::vector<AlarmEvent> events(SqlDb& db, std::optional<long long> moduleId)
                         "e.module_id AND e.raised BETWEEN p.from_time AND p.to_time) "
                         "FROM alarm_events e JOIN modules m ON m.id = e.module_id "
                         "LEFT JOIN alarm_acks a ON a.event_id = e.id "
-                        "WHERE ?1 IS NULL OR e.module_id = ?1 ORDER BY e.id");
+                        "WHERE CAST(?1 AS BIGINT) IS NULL OR e.module_id = ?1 ORDER BY e.id");
     select.bind(1, moduleId);
     std::vector<AlarmEvent> out;
     while (select.step()) {

@@ -202,8 +202,9 @@ TEST_F(WindowTest, menuHasThreeBarItemsWithTheirEntries)
     EXPECT_EQ(bar[1]->text(), QStringLiteral("Možnosti"));
     EXPECT_EQ(bar[2]->text(), QStringLiteral("O programu"));
     EXPECT_EQ(bar[2]->menu(), nullptr);
-    const QStringList file{"Otevřít", "Uložit", "Otevřít z archivu…", "Uložit do archivu…", "Alarmy…",
-                           "Zpráva…", "Konec"};
+    const QStringList file{
+        "Otevřít", "Uložit", "Otevřít z archivu…", "Uložit do archivu…", "Archiv…", "Alarmy…",
+        "Zpráva…", "Konec"};
     ASSERT_EQ(w.Soubor1->actions().size(), file.size());
     for (int i = 0; i < file.size(); ++i)
         EXPECT_EQ(w.Soubor1->actions()[i]->text(), file[i]);

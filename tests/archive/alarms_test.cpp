@@ -10,6 +10,11 @@
 namespace
 {
 
+class Alarms : public testing::TestWithParam<Store>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Stores, Alarms, testing::Values(Store::Sqlite, Store::Postgresql), storeName);
+
 // Read at 06:00 on 1 March 2026: T1 limits 2..8, a reading every 60 s.
 const SettingsRecord kFridge{1, 3, 26, 6, 0, 0, 4, 60, {2, 8, 0, 0, 0, 0, 0, 0}};
 
@@ -61,10 +66,11 @@ std::vector<std::string> eventsOf(Archive::Record& record)
 // The default rule of T1's upper limit waits ten minutes; a door opened for
 // five raises nothing, a warm spell across two downloads raises one alarm,
 // cleared by the first reading half a degree back inside.
-TEST(Alarms, DefaultRulesFollowTheLimitsAcrossDownloads)
+TEST_P(Alarms, DefaultRulesFollowTheLimitsAcrossDownloads)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     download(*record,
              minutes(6, 0, {"5.0", "9.0", "9.5", "9.1", "9.0", "9.0", "5.0", "5.0", "9.0", "9.0", "9.2"}));
     EXPECT_TRUE(eventsOf(*record).empty());
@@ -85,10 +91,11 @@ TEST(Alarms, DefaultRulesFollowTheLimitsAcrossDownloads)
 
 // A reading that came with other cells than the archived one is kept aside,
 // never judged: the archived one stands.
-TEST(Alarms, ConflictsAreNotJudged)
+TEST_P(Alarms, ConflictsAreNotJudged)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     download(*record, minutes(6, 0, {"5.0", "5.0"}));
     std::vector<std::string> rows = minutes(6, 0, {"30.0", "30.0"});
     const std::vector<std::string> later = minutes(6, 2, {"5.0"});
@@ -100,10 +107,11 @@ TEST(Alarms, ConflictsAreNotJudged)
 
 // An own rule replaces the default of its sensor and kind only; it judges
 // what comes after it was set.
-TEST(Alarms, AnOwnRuleReplacesTheDefaultOfItsKind)
+TEST_P(Alarms, AnOwnRuleReplacesTheDefaultOfItsKind)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     download(*record, minutes(6, 0, {"5.0", "12.0"}));
     Alarm::Rule above;
     above.sensor = 1;
@@ -123,11 +131,12 @@ TEST(Alarms, AnOwnRuleReplacesTheDefaultOfItsKind)
     EXPECT_TRUE(record->alarmRules("fridge").empty());
 }
 
-TEST(Alarms, AnAcknowledgementIsKeptAsGiven)
+TEST_P(Alarms, AnAcknowledgementIsKeptAsGiven)
 {
-    ArchiveFolder folder;
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
     {
-        auto record = Archive::openSqliteArchive(folder.file());
+        auto record = archive.open();
         download(*record, minutes(6, 0, std::vector<const char*>(12, "9.0")));
         const std::vector<Archive::AlarmEvent> events = record->alarmEvents();
         ASSERT_EQ(events.size(), 1u);
@@ -138,8 +147,7 @@ TEST(Alarms, AnAcknowledgementIsKeptAsGiven)
                   Archive::Acknowledging::AlreadyAcknowledged);
         EXPECT_EQ(record->acknowledgeAlarm(events[0].id + 1, "x", "y"), Archive::Acknowledging::NoSuchAlarm);
     }
-    const std::vector<Archive::AlarmEvent> events =
-        Archive::openSqliteArchive(folder.file(), Archive::OpenMode::Read)->alarmEvents();
+    const std::vector<Archive::AlarmEvent> events = archive.open(Archive::OpenMode::Read)->alarmEvents();
     ASSERT_TRUE(events[0].acknowledgement);
     EXPECT_EQ(events[0].acknowledgement->by, "Jana Nováková");
     EXPECT_EQ(events[0].acknowledgement->comment, "door closed, goods checked");
@@ -148,11 +156,12 @@ TEST(Alarms, AnAcknowledgementIsKeptAsGiven)
 
 // A pause (a defrost) marks the alarms raised in it; a notice sent is kept
 // with its alarm, across opening the archive again.
-TEST(Alarms, PausedAlarmsAndSentNoticesAreKept)
+TEST_P(Alarms, PausedAlarmsAndSentNoticesAreKept)
 {
-    ArchiveFolder folder;
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
     {
-        auto record = Archive::openSqliteArchive(folder.file());
+        auto record = archive.open();
         download(*record, minutes(6, 0, {"5.0"}));
         const ReadingTime::Seconds six = *ReadingTime::fromCells("01.03.26", "06:00:00");
         record->pauseAlarms("fridge", six + 60, six + 30 * 60, "defrost");
@@ -165,7 +174,7 @@ TEST(Alarms, PausedAlarmsAndSentNoticesAreKept)
         EXPECT_FALSE(events[1].paused);
         record->recordAlarmNotice(events[1].id, "mail", Alarm::Notice::Raised);
     }
-    auto record = Archive::openSqliteArchive(folder.file());
+    auto record = archive.open();
     const std::vector<Archive::AlarmNoticeEntry> sent = record->alarmNotices("fridge");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].channel, "mail");
@@ -177,10 +186,11 @@ TEST(Alarms, PausedAlarmsAndSentNoticesAreKept)
 // Silence is judged against the time now on the module's clock: nothing
 // while the last reading is recent, one alarm once it is too old, cleared by
 // the next reading that comes.
-TEST(Alarms, SilenceIsRaisedByTimeAndClearedByAReading)
+TEST_P(Alarms, SilenceIsRaisedByTimeAndClearedByAReading)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     download(*record, minutes(6, 0, {"5.0", "5.0"}));
     const ReadingTime::Seconds last = *ReadingTime::fromCells("01.03.26", "06:01:00");
     EXPECT_TRUE(record->checkAlarmTime("fridge", last + 3600, std::nullopt).raised.empty());
@@ -196,10 +206,11 @@ TEST(Alarms, SilenceIsRaisedByTimeAndClearedByAReading)
 // Files of older days imported after the module's downloads: their readings
 // are judged once, from no state, and their alarms are historic; the rules'
 // own evaluation goes on from where it stood, and nothing is judged twice.
-TEST(Alarms, OlderReadingsImportedLaterRaiseHistoricAlarmsOnce)
+TEST_P(Alarms, OlderReadingsImportedLaterRaiseHistoricAlarmsOnce)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     download(*record, minutes(8, 0, {"9.0", "9.0"}));
     std::vector<const char*> warm(12, "9.0");
     warm.push_back("5.0");
@@ -231,10 +242,11 @@ TEST(Alarms, OlderReadingsImportedLaterRaiseHistoricAlarmsOnce)
 
 // The module clock's difference, as a watch reads it with the settings:
 // raised beyond the rule's limit, its furthest difference kept.
-TEST(Alarms, AClockThatDriftedIsRaisedWhenItsDifferenceIsRead)
+TEST_P(Alarms, AClockThatDriftedIsRaisedWhenItsDifferenceIsRead)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     download(*record, minutes(6, 0, {"5.0"}));
     Alarm::Rule clock;
     clock.kind = Alarm::Kind::Clock;
@@ -253,10 +265,11 @@ TEST(Alarms, AClockThatDriftedIsRaisedWhenItsDifferenceIsRead)
 
 // A default whose alarm was raised when an own rule replaced it is judged on
 // until its alarm clears, so no alarm stays open that nothing would clear.
-TEST(Alarms, AReplacedDefaultClearsItsOpenAlarm)
+TEST_P(Alarms, AReplacedDefaultClearsItsOpenAlarm)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     download(*record, minutes(6, 0, std::vector<const char*>(12, "9.0")));
     Alarm::Rule above;
     above.sensor = 1;

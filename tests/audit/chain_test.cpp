@@ -13,6 +13,12 @@
 namespace
 {
 
+class AuditChainOnStores : public testing::TestWithParam<Store>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Stores, AuditChainOnStores, testing::Values(Store::Sqlite, Store::Postgresql),
+                         storeName);
+
 std::vector<Audit::Entry> entriesOf(Archive::Record& record)
 {
     std::vector<Audit::Entry> entries;
@@ -51,10 +57,11 @@ TEST(AuditChain, TheCanonicalBytesAreThoseTheReadmeGives)
     EXPECT_EQ(Audit::hashOf(entry).size(), 64u);
 }
 
-TEST(AuditChain, EveryChangeAppendsOneEntryWhoWhenAndWhy)
+TEST_P(AuditChainOnStores, EveryChangeAppendsOneEntryWhoWhenAndWhy)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     mergeRows(*record, {"12.12.26;10:00:00;4,5", "12.12.26;10:00:05;4,6"});
     const long long rule = record->addAlarmRule("cold room", Alarm::Rule{}, "the SOP says so");
     record->removeAlarmRule("cold room", rule, "replaced");
@@ -78,10 +85,11 @@ TEST(AuditChain, EveryChangeAppendsOneEntryWhoWhenAndWhy)
     EXPECT_TRUE(Audit::verify(*record, {entries[1].hash}).ok());
 }
 
-TEST(AuditChain, AMergeThatChangedNothingAppendsNoEntry)
+TEST_P(AuditChainOnStores, AMergeThatChangedNothingAppendsNoEntry)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     const std::vector<std::string> rows = {"12.12.26;10:00:00;4,5"};
     mergeRows(*record, rows);
     mergeRows(*record, rows);
@@ -90,20 +98,22 @@ TEST(AuditChain, AMergeThatChangedNothingAppendsNoEntry)
     EXPECT_EQ(record->imports("cold room").size(), 3u);
 }
 
-TEST(AuditChain, AConflictIsAnEntryOfItsOwn)
+TEST_P(AuditChainOnStores, AConflictIsAnEntryOfItsOwn)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     mergeRows(*record, {"12.12.26;10:00:00;4,5"});
     mergeRows(*record, {"12.12.26;10:00:00;9,9"});
     EXPECT_EQ(actionsOf(*record), (std::vector<std::string>{"chain begun", "merge", "merge", "conflicts"}));
     EXPECT_TRUE(Audit::verify(*record, {}).ok());
 }
 
-TEST(AuditChain, AMergeNotCommittedLeavesNoEntry)
+TEST_P(AuditChainOnStores, AMergeNotCommittedLeavesNoEntry)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     {
         auto merge = record->beginMerge({"cold room", "test", {}, {}, false, {}});
         merge->addRow(Row("12.12.26;10:00:00;4,5").view());
@@ -112,10 +122,11 @@ TEST(AuditChain, AMergeNotCommittedLeavesNoEntry)
     EXPECT_TRUE(readingsOf(*record).empty());
 }
 
-TEST(AuditChain, AWatchSaysWhenTheModuleWentOutOfReachAndCameBack)
+TEST_P(AuditChainOnStores, AWatchSaysWhenTheModuleWentOutOfReachAndCameBack)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     mergeRows(*record, {"12.12.26;10:00:00;4,5"});
     for (const char* outcome : {"archived", "archived", "no answer", "no answer again", "archived"})
         record->recordWatchCycle("cold room", outcome);
@@ -126,12 +137,13 @@ TEST(AuditChain, AWatchSaysWhenTheModuleWentOutOfReachAndCameBack)
     EXPECT_EQ(entries[3].newValue, "archived");
 }
 
-TEST(AuditChain, TwoWritersAtOnceExtendOneChain)
+TEST_P(AuditChainOnStores, TwoWritersAtOnceExtendOneChain)
 {
-    ArchiveFolder folder;
-    Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    archive.open();
     const auto writer = [&](int sensorValue) {
-        auto record = Archive::openSqliteArchive(folder.file());
+        auto record = archive.open();
         for (int hour = 0; hour < 20; ++hour) {
             char row[64];
             std::snprintf(row, sizeof row, "12.12.26;%02d:00:00;%d", hour, sensorValue);
@@ -142,7 +154,7 @@ TEST(AuditChain, TwoWritersAtOnceExtendOneChain)
     std::thread second(writer, 2);
     first.join();
     second.join();
-    auto record = Archive::openSqliteArchive(folder.file(), Archive::OpenMode::Read);
+    auto record = archive.open(Archive::OpenMode::Read);
     const Audit::Verification result = Audit::verify(*record, {});
     EXPECT_TRUE(result.ok()) << (result.findings.empty() ? "" : result.findings[0]);
     EXPECT_EQ(result.entries, 41);
