@@ -23,4 +23,9 @@ std::string shownLocation(const std::string& location);
 // tables created on first use for writing; throws ArchiveError as they do.
 std::unique_ptr<Record> openArchive(const std::string& location, OpenMode mode = OpenMode::Write);
 
+class SqlRecord;
+// A new archive for a copy: a file that does not exist yet, or a database
+// that holds no tables; its audit trail begins with no entry of its own.
+std::unique_ptr<SqlRecord> createCopyTarget(const std::string& location);
+
 } // namespace Archive

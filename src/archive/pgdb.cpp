@@ -125,6 +125,11 @@ class PgCursor : public SqlCursor
             return value[0] == 't';
         return std::strtoll(value, nullptr, 10);
     }
+    // The server writes a double as the shortest text that reads back as the same number.
+    double real(int column) const override
+    {
+        return std::strtod(PQgetvalue(m_result, m_row, column), nullptr);
+    }
     bool isNull(int column) const override { return PQgetisnull(m_result, m_row, column) != 0; }
     std::string text(int column) const override
     {
@@ -372,6 +377,18 @@ void PgDb::beginRead()
 void PgDb::lockChain()
 {
     exec(("SELECT pg_advisory_xact_lock(" + std::to_string(kLockSpace) + ")").c_str());
+}
+
+void PgDb::continueIdsAfter(const char* table)
+{
+    const std::string name = table;
+    const std::string sequence = name == "imports" ? "'import_ids'"
+                                                   : "pg_get_serial_sequence('" + name + "', '" +
+                                                         (name == "alarm_notices" ? "rowid" : "id") + "')";
+    const std::string column = name == "alarm_notices" ? "rowid" : "id";
+    exec(("SELECT setval(" + sequence + ", (SELECT coalesce(max(" + column + "), 0) + 1 FROM " + name +
+          "), false)")
+             .c_str());
 }
 
 bool PgDb::inTransaction() const

@@ -39,6 +39,7 @@ class PgDb : public SqlDb
     bool readOnly() const override { return m_mode != Archive::OpenMode::Write; }
     bool inspecting() const override { return m_mode == Archive::OpenMode::Inspect; }
     const SqlDialect& dialect() const override;
+    void continueIdsAfter(const char* table) override;
 
     // Runs one statement with its parameters (nullptr for NULL; a format of
     // 1 for bytes), through a statement the server prepared once for this

@@ -175,7 +175,36 @@ std::vector<std::string> checkKind(PgDb& db, bool& empty)
     return missing;
 }
 
+void create(PgDb& db, bool startChain)
+{
+    db.exec(kTables);
+    SqlStatement mark(db, "INSERT INTO kestrova_archive(application_id, version) VALUES (?, ?)");
+    mark.bind(1, kApplicationId).bind(2, (long long)SqliteSchema::kVersion).run();
+    if (startChain)
+        Archive::SqlAudit::beginChain(db);
+}
+
 } // namespace
+
+void createEmpty(PgDb& db)
+{
+    db.beginWrite("the archive's tables");
+    try {
+        bool empty = false;
+        checkKind(db, empty);
+        // Kestrova's tables with nothing in them are what a copy that failed leaves: taken as empty.
+        if (!empty &&
+            value(db, "SELECT (SELECT count(*) FROM audit_entries) + (SELECT count(*) FROM modules)") > 0)
+            refuse(db, "holds an archive already; a copy goes into an empty database",
+                   ArchiveError::Reason::Other);
+        if (empty)
+            create(db, false);
+        db.exec("COMMIT");
+    } catch (...) {
+        db.tryExec("ROLLBACK");
+        throw;
+    }
+}
 
 std::vector<std::string> prepare(PgDb& db)
 {
@@ -198,12 +227,8 @@ std::vector<std::string> prepare(PgDb& db)
     db.beginWrite("the archive's tables");
     try {
         checkKind(db, empty);
-        if (empty) {
-            db.exec(kTables);
-            SqlStatement mark(db, "INSERT INTO kestrova_archive(application_id, version) VALUES (?, ?)");
-            mark.bind(1, kApplicationId).bind(2, (long long)SqliteSchema::kVersion).run();
-            Archive::SqlAudit::beginChain(db);
-        }
+        if (empty)
+            create(db, true);
         db.exec("COMMIT");
     } catch (...) {
         db.tryExec("ROLLBACK");

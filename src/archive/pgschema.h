@@ -17,4 +17,8 @@ namespace PgSchema
 // Returns how an inspected database's tables differ, a sentence each.
 std::vector<std::string> prepare(PgDb& db);
 
+// Creates the tables in a database that holds none, with no audit entry of
+// its own (a copy's entries come from its source); refuses any other.
+void createEmpty(PgDb& db);
+
 } // namespace PgSchema

@@ -20,7 +20,7 @@ std::optional<double> realOrNull(const SqlStatement& row, int column)
 {
     if (row.isNull(column))
         return std::nullopt;
-    return std::stod(row.text(column));
+    return row.real(column);
 }
 
 SqlStatement& bindReal(SqlStatement& statement, int index, std::optional<double> value)

@@ -29,6 +29,7 @@ class SqlCursor
     // True while a row is there.
     virtual bool step() = 0;
     virtual long long integer(int column) const = 0;
+    virtual double real(int column) const = 0;
     virtual bool isNull(int column) const = 0;
     virtual std::string text(int column) const = 0;
     // Valid until the next step or reset.
@@ -71,6 +72,9 @@ class SqlDb
     virtual bool readOnly() const = 0;
     virtual bool inspecting() const = 0;
     virtual const SqlDialect& dialect() const = 0;
+    // After rows were copied in with their own ids: new rows of the table get
+    // ids past them. The SQLite file always gives the next id past the largest.
+    virtual void continueIdsAfter(const char* table) { (void)table; }
 };
 
 // A statement on the stack: SqlStatement find(db, "SELECT id FROM modules WHERE name = ?").
@@ -125,6 +129,7 @@ class SqlStatement
     }
 
     long long integer(int column) const { return m_cursor->integer(column); }
+    double real(int column) const { return m_cursor->real(column); }
     bool isNull(int column) const { return m_cursor->isNull(column); }
     std::string text(int column) const { return m_cursor->text(column); }
     std::string_view blob(int column) const { return m_cursor->blob(column); }

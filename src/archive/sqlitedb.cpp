@@ -277,6 +277,7 @@ class SqliteCursor : public SqlCursor
         m_db.fail();
     }
     long long integer(int column) const override { return sqlite3_column_int64(m_statement, column); }
+    double real(int column) const override { return sqlite3_column_double(m_statement, column); }
     bool isNull(int column) const override { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
     std::string text(int column) const override
     {

@@ -198,13 +198,14 @@ CREATE TEMP VIEW imports AS SELECT *, NULL AS host_clock_synchronised FROM main.
 static_assert(kUpgrades[std::size(kUpgrades) - 1].version == kVersion);
 
 // Brings a file of version `from` to version `to`.
-void upgrade(SqliteDb& db, long long from, long long to = kVersion)
+// withSteps false: the tables only, for a new file whose rows come from elsewhere.
+void upgrade(SqliteDb& db, long long from, long long to = kVersion, bool withSteps = true)
 {
     for (const Upgrade& step : kUpgrades) {
         if (step.version <= from || step.version > to)
             continue;
         db.exec(step.sql);
-        if (step.step)
+        if (step.step && withSteps)
             step.step(db);
         db.exec(("PRAGMA user_version = " + std::to_string(step.version)).c_str());
     }
@@ -380,7 +381,7 @@ void turnWalOn(SqliteDb& db)
                Archive::ArchiveError::Reason::Other);
 }
 
-std::vector<std::string> prepareOnce(SqliteDb& db)
+std::vector<std::string> prepareOnce(SqliteDb& db, bool startChain)
 {
     std::vector<std::string> differences = checkKind(db);
     if (db.readOnly()) {
@@ -395,11 +396,13 @@ std::vector<std::string> prepareOnce(SqliteDb& db)
     db.exec("BEGIN IMMEDIATE");
     // Another process may have created or upgraded the tables while this one waited.
     long long version = pragmaValue(db, "PRAGMA user_version");
+    bool created = false;
     if (version == 0) {
         db.exec(kTables);
         version = 1;
+        created = true;
     }
-    upgrade(db, version);
+    upgrade(db, version, kVersion, startChain || !created);
     db.exec("COMMIT");
     return differences;
 }
@@ -410,13 +413,13 @@ std::vector<std::string> prepareOnce(SqliteDb& db)
 // create its tables; where waiting for the other could deadlock, SQLite
 // answers "busy" at once instead of calling the busy handler. So the whole
 // preparation is tried again, from a clean state, until the busy time-out.
-std::vector<std::string> prepare(SqliteDb& db)
+std::vector<std::string> prepare(SqliteDb& db, bool startChain)
 {
     const auto deadline = std::chrono::steady_clock::now() + kBusyTimeout;
     sqlite3_busy_timeout(db.handle(), int(std::chrono::milliseconds(kBusyTimeout).count()));
     for (;;) {
         try {
-            return prepareOnce(db);
+            return prepareOnce(db, startChain);
         } catch (const Archive::ArchiveError&) {
             const int code = sqlite3_errcode(db.handle()) & 0xff;
             if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || std::chrono::steady_clock::now() > deadline)

@@ -21,6 +21,8 @@ inline constexpr std::int32_t kApplicationId = 0x4B535456;
 // tables of a new file or upgrades an older one. A file opened to be
 // inspected is refused only when it is no Kestrova archive by its
 // application id; how its schema differs is returned, one sentence each.
-std::vector<std::string> prepare(SqliteDb& db);
+// startChain false: a new file's audit trail begins with no entry of its
+// own, for a copy whose entries come from its source.
+std::vector<std::string> prepare(SqliteDb& db, bool startChain = true);
 
 } // namespace SqliteSchema

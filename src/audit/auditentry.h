@@ -24,6 +24,7 @@ inline constexpr const char* kWatch = "watch";
 inline constexpr const char* kClock = "clock";
 inline constexpr const char* kReportWritten = "report written";
 inline constexpr const char* kReportSigned = "report signed";
+inline constexpr const char* kCopied = "archive copied";
 } // namespace Action
 
 struct Entry {

@@ -8,6 +8,7 @@
 #include "cli/clierror.h"
 #include "cli/commandline.h"
 #include "cli/conflictscommand.h"
+#include "cli/copyarchivecommand.h"
 #include "cli/downloadcommand.h"
 #include "cli/reportcommand.h"
 #include "cli/settingscommand.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv)
             return runVerify(arguments);
         if (arguments.size() >= 2 && arguments[1] == "verify-report")
             return runVerifyReport(arguments);
+        if (arguments.size() >= 2 && arguments[1] == "copy-archive")
+            return runCopyArchive(arguments);
         return run(CommandLine::parse(arguments));
     } catch (const CliError& error) {
         std::fprintf(stderr, "kestrova-cli: %s\n", error.what());
