@@ -5,11 +5,13 @@
 // month beside cp, and the peak memory of a merge of 1 M and 6.3 M readings;
 // the audit trail's share: the digests a merge computes of the hours it
 // stored, verify beside export of the same module, the trail's bytes.
-// bench_archive [--rows N | --year]
+// With --store postgresql, the same beside a PostgreSQL server (serverfigures.h).
+// bench_archive [--rows N | --year] [--store postgresql]
 #include "benchargs.h"
 #include "benchreport.h"
 #include "childprocess.h"
 #include "emulatorprocess.h"
+#include "serverfigures.h"
 #include "timing.h"
 
 #include "archive/periodtable.h"
@@ -62,24 +64,7 @@ template <typename Run> ChildRun medianRun(int runs, Run&& run)
 // archive without a network, so that its peak memory is the merge's.
 int mergeGenerated(const char* archive, int rows)
 {
-    auto record = Archive::openSqliteArchive(archive);
-    auto merge = record->beginMerge({"generated", "bench_archive", std::nullopt, std::nullopt, false});
-    const ReadingTime::Seconds start = *ReadingTime::dayStart("2026-01-01");
-    char values[4][8];
-    for (int i = 0; i < rows; ++i) {
-        const ReadingTime::Seconds time = start + 5ll * i;
-        const std::string date = ReadingTime::dateCell(time);
-        const std::string clock = ReadingTime::timeCell(time);
-        Archive::Cells cells{date, clock};
-        for (int sensor = 0; sensor < 4; ++sensor) {
-            const int tenths = (i / 7 + sensor * 31) % 300 - 100;
-            std::snprintf(values[sensor], sizeof values[sensor], "%d.%d", tenths / 10, std::abs(tenths % 10));
-            cells[std::size_t(2 + sensor)] = values[sensor];
-        }
-        merge->addRow(cells);
-    }
-    merge->commit();
-    return 0;
+    return mergeGeneratedInto(archive, "generated", rows);
 }
 
 long long fileBytes(const fs::path& path)
@@ -163,9 +148,15 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--merge") == 0)
         return mergeGenerated(argv[2], std::atoi(argv[3]));
+    if (argc == 5 && std::strcmp(argv[1], "--merge-into") == 0)
+        return mergeGeneratedInto(argv[2], argv[3], std::atoi(argv[4]));
     bool year = false;
-    for (int i = 1; i < argc; ++i)
+    bool server = false;
+    for (int i = 1; i < argc; ++i) {
         year = year || std::strcmp(argv[i], "--year") == 0;
+        server = server || (std::strcmp(argv[i], "--store") == 0 && i + 1 < argc &&
+                            std::strcmp(argv[i + 1], "postgresql") == 0);
+    }
     const int rows = year ? kYearRows : rowsArgument(argc, argv, kDefaultRows);
 
     BenchReport report("archive");
@@ -237,6 +228,9 @@ int main(int argc, char** argv)
     report.figure("cp of the month's file, then sync of the copy (median)", syncedCopyRun.seconds, "s");
     report.figure("export / cp not synced", exportRun.seconds / copyRun.seconds, "x");
     report.figure("month's file", double(fileBytes(monthFile)) / (1 << 20), "MiB");
+
+    if (server)
+        serverFigures(report, {cli, port, download.seconds, archive, folder, rows}, selfExecutable());
 
     const fs::path mergeDb = folder / "merge.sqlite";
     std::vector<ChildRun> merges;

@@ -42,6 +42,8 @@ for bench in "${benches[@]}"; do
   args=("${rows[@]}")
   # The soak's cycles download 100,000 rows each whatever the others' count.
   [ "$bench" = bench_soak ] && args=()
+  # The archive beside a PostgreSQL server of its own in the same run.
+  [ "$bench" = bench_archive ] && args+=(--store postgresql)
   "$build/bench/$bench" "${args[@]}" 2> >(grep -v "propagateSizeHints" >&2) | tee -a "$work/out.txt"
   rc=${PIPESTATUS[0]}
   elapsed=$((($(date +%s%N) - start) / 1000000))

@@ -76,10 +76,12 @@ unix_socket_directories = '$quoted'
 port = 5432
 max_connections = 100
 shared_buffers = 32MB
-fsync = off
-synchronous_commit = off
-full_page_writes = off
 EOF
+  # The tests need no durability; a benchmark beside an SQLite file that syncs does (KESTROVA_PG_DURABLE=1).
+  if [ "${KESTROVA_PG_DURABLE:-0}" != 1 ]; then
+    printf 'fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n' |
+      as_owner "$owner" tee -a "$dir/data/postgresql.conf" >/dev/null
+  fi
   if ! as_owner "$owner" "$bin/pg_ctl" start -D "$dir/data" -l "$log" -w -t 60 -s; then
     as_owner "$owner" "$bin/pg_ctl" stop -D "$dir/data" -m immediate -s >/dev/null 2>&1 || true
     cat "$log" >&2

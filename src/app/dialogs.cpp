@@ -108,9 +108,9 @@ std::optional<QString> QtDialogs::archiveLocation(QWidget* parent, const QString
     bool accepted = false;
     const QString location = QInputDialog::getText(
         parent, QStringLiteral("Archiv"),
-        QStringLiteral(
-            "Soubor archivu, nebo adresa archivu na serveru PostgreSQL (postgresql://server/databáze "
-            "nebo service=název; heslo patří do ~/.pgpass). Prázdné pole vrátí výchozí soubor:"),
+        QStringLiteral("Soubor archivu, nebo adresa archivu na serveru PostgreSQL\n"
+                       "(postgresql://server/databáze nebo service=název; heslo patří do ~/.pgpass).\n"
+                       "Prázdné pole vrátí výchozí soubor:"),
         QLineEdit::Normal, current, &accepted);
     if (!accepted)
         return std::nullopt;

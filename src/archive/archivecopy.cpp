@@ -225,7 +225,7 @@ CopyCounts copyArchive(SqlRecord& from, SqlRecord& to, const std::string& fromSh
         for (const Table& table : tables())
             copyTable(source, target, table);
         counts.modules = count(source, "SELECT count(*) FROM modules");
-        counts.readings = count(source, "SELECT coalesce(sum(readings), 0) FROM modules");
+        counts.readings = count(source, "SELECT CAST(coalesce(sum(readings), 0) AS BIGINT) FROM modules");
         counts.entries = count(source, "SELECT count(*) FROM audit_entries");
         SqlAudit::append(target,
                          {.action = Audit::Action::kCopied,

@@ -4,6 +4,7 @@
 
 #include <libpq-fe.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,20 @@ using Reason = Archive::ArchiveError::Reason;
 constexpr Oid kUnknownType = 0;
 constexpr Oid kByteaType = 17;
 constexpr Oid kInt8Type = 20;
+// And of the columns it reads.
+constexpr Oid kBoolType = 16;
+constexpr Oid kInt2Type = 21;
+constexpr Oid kInt4Type = 23;
+constexpr Oid kFloat4Type = 700;
+constexpr Oid kFloat8Type = 701;
+
+std::uint64_t bigEndian(const char* bytes, int size)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    return value;
+}
 
 // "KSTV": the first key of every advisory lock Kestrova takes.
 constexpr int kLockSpace = 0x4B535456;
@@ -113,42 +128,67 @@ class PgCursor : public SqlCursor
                 lengths[i] = int(m_values[i].size());
             }
             m_result = m_db.run(m_sql, m_types, values, lengths, m_formats);
-            m_decoded.assign(std::size_t(PQnfields(m_result)), std::string());
         }
         ++m_row;
         return m_row < PQntuples(m_result);
     }
+    // Results come in binary: a stored block is its bytes as the server keeps them, no text to decode.
     long long integer(int column) const override
     {
         const char* value = PQgetvalue(m_result, m_row, column);
-        if (value[0] == 't' || value[0] == 'f')
-            return value[0] == 't';
-        return std::strtoll(value, nullptr, 10);
+        switch (PQftype(m_result, column)) {
+        case kInt8Type:
+            return (long long)bigEndian(value, 8);
+        case kInt4Type:
+            return (long long)(std::int32_t)bigEndian(value, 4);
+        case kInt2Type:
+            return (long long)(std::int16_t)bigEndian(value, 2);
+        case kBoolType:
+            return value[0] != 0;
+        case kFloat8Type:
+            return (long long)real(column);
+        default:
+            throw ArchiveError("the archive " + m_db.name() + ": column " + std::to_string(column + 1) +
+                               " holds no integer.");
+        }
     }
-    // The server writes a double as the shortest text that reads back as the same number.
     double real(int column) const override
     {
-        return std::strtod(PQgetvalue(m_result, m_row, column), nullptr);
+        const char* value = PQgetvalue(m_result, m_row, column);
+        switch (PQftype(m_result, column)) {
+        case kFloat8Type: {
+            const std::uint64_t bits = bigEndian(value, 8);
+            double number;
+            std::memcpy(&number, &bits, sizeof number);
+            return number;
+        }
+        case kFloat4Type: {
+            const std::uint32_t bits = std::uint32_t(bigEndian(value, 4));
+            float number;
+            std::memcpy(&number, &bits, sizeof number);
+            return number;
+        }
+        default:
+            return double(integer(column));
+        }
     }
     bool isNull(int column) const override { return PQgetisnull(m_result, m_row, column) != 0; }
     std::string text(int column) const override
     {
-        return std::string(PQgetvalue(m_result, m_row, column),
-                           std::size_t(PQgetlength(m_result, m_row, column)));
+        switch (PQftype(m_result, column)) {
+        case kInt8Type:
+        case kInt4Type:
+        case kInt2Type:
+        case kBoolType:
+            return isNull(column) ? std::string() : std::to_string(integer(column));
+        default:
+            return std::string(blob(column));
+        }
     }
     std::string_view blob(int column) const override
     {
-        if (isNull(column))
-            return {};
-        std::size_t size = 0;
-        unsigned char* bytes = PQunescapeBytea(
-            reinterpret_cast<const unsigned char*>(PQgetvalue(m_result, m_row, column)), &size);
-        if (!bytes)
-            throw ArchiveError("the archive " + m_db.name() + ": out of memory reading a stored block.");
-        std::string& decoded = m_decoded[std::size_t(column)];
-        decoded.assign(reinterpret_cast<const char*>(bytes), size);
-        PQfreemem(bytes);
-        return decoded;
+        return std::string_view(PQgetvalue(m_result, m_row, column),
+                                std::size_t(PQgetlength(m_result, m_row, column)));
     }
 
   private:
@@ -173,7 +213,6 @@ class PgCursor : public SqlCursor
     std::vector<int> m_formats;
     PGresult* m_result = nullptr;
     int m_row = -1;
-    mutable std::vector<std::string> m_decoded;
 };
 
 constexpr SqlDialect kPostgresDialect{
@@ -345,7 +384,7 @@ PGresult* PgDb::run(const std::string& sql, const std::vector<unsigned>& types,
         prepared = m_prepared.emplace(std::move(key), name).first;
     }
     PGresult* result = PQexecPrepared(m_conn, prepared->second.c_str(), int(values.size()), values.data(),
-                                      lengths.data(), formats.data(), 0);
+                                      lengths.data(), formats.data(), 1);
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         fail(result);

@@ -4,6 +4,7 @@
 #include "archive/sqlaudit.h"
 #include "archive/sqliteschema.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,24 +125,28 @@ long long value(PgDb& db, const char* sql)
     throw ArchiveError("the archive " + db.name() + " " + why + "; it was left as it was.", reason);
 }
 
+// Two reads, whatever the number of tables: an opening costs no round trip a table.
 std::vector<std::string> missingParts(PgDb& db)
 {
+    const auto namesOf = [&db](const char* sql) {
+        std::set<std::string> names;
+        SqlStatement rows(db, sql);
+        while (rows.step())
+            names.insert(rows.text(0));
+        return names;
+    };
+    const std::set<std::string> relations =
+        namesOf("SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace");
+    const std::set<std::string> triggers =
+        namesOf("SELECT t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                "WHERE t.tgenabled <> 'D' AND c.relnamespace = current_schema()::regnamespace");
     std::vector<std::string> missing;
-    SqlStatement relation(db, "SELECT count(*) FROM pg_class WHERE relname = ? "
-                              "AND relnamespace = current_schema()::regnamespace");
-    for (const char* name : kTableNames) {
-        relation.reset().bind(1, std::string_view(name)).step();
-        if (relation.integer(0) == 0)
+    for (const char* name : kTableNames)
+        if (!relations.contains(name))
             missing.push_back("it lacks Kestrova's table '" + std::string(name) + "'");
-    }
-    SqlStatement trigger(db, "SELECT count(*) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
-                             "WHERE t.tgname = ? AND t.tgenabled <> 'D' "
-                             "AND c.relnamespace = current_schema()::regnamespace");
-    for (const char* name : kTriggerNames) {
-        trigger.reset().bind(1, std::string_view(name)).step();
-        if (trigger.integer(0) == 0)
+    for (const char* name : kTriggerNames)
+        if (!triggers.contains(name))
             missing.push_back("it lacks Kestrova's trigger '" + std::string(name) + "'");
-    }
     return missing;
 }
 

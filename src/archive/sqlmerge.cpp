@@ -370,9 +370,9 @@ void SqlMerge::evaluateAlarms()
 // inspector needs to see (a watch merges every few minutes): it gets no
 // audit entry unless it was cut, was the module's first, or read settings
 // other than the module's last import did.
-bool SqlMerge::changesTheRecord()
+bool SqlMerge::changesTheRecord(bool settingsAreNew) const
 {
-    return m_counts.added > 0 || m_counts.conflicts > 0 || m_source.cut || settingsNew();
+    return m_counts.added > 0 || m_counts.conflicts > 0 || m_source.cut || settingsAreNew;
 }
 
 // The module's first import, or settings other than its last import read.
@@ -472,7 +472,8 @@ void SqlMerge::appendClockEntry()
 void SqlMerge::appendAuditEntries()
 {
     appendClockEntry();
-    if (!changesTheRecord())
+    const bool settingsAreNew = settingsNew();
+    if (!changesTheRecord(settingsAreNew))
         return;
     std::sort(m_storedHours.begin(), m_storedHours.end());
     m_storedHours.erase(std::unique(m_storedHours.begin(), m_storedHours.end()), m_storedHours.end());
@@ -481,7 +482,7 @@ void SqlMerge::appendAuditEntries()
                      {.module = m_source.module,
                       .action = Audit::Action::kMerge,
                       .subject = subject,
-                      .newValue = mergeText(m_source, m_counts, settingsNew()),
+                      .newValue = mergeText(m_source, m_counts, settingsAreNew),
                       .digests = SqlAudit::hourDigests(m_db, m_moduleId, m_source.module, m_storedHours)});
     if (m_conflictsStored == 0)
         return;

@@ -53,7 +53,7 @@ class SqlMerge : public Merge
     void appendEntry();
     void updateModule();
     void evaluateAlarms();
-    bool changesTheRecord();
+    bool changesTheRecord(bool settingsAreNew) const;
     bool settingsNew();
     void appendAuditEntries();
     void appendClockEntry();

@@ -174,7 +174,8 @@ long long SqlRecord::countPeriod(const std::string& module, const Period& period
             : std::min<ReadingTime::Seconds>((period.to - kLastSecond) / kBlock, 0xFFFFFFFFll);
     if (lastWhole < firstWhole)
         return Record::countPeriod(module, period);
-    SqlStatement whole(m_db, "SELECT coalesce(sum(readings), 0) FROM blocks WHERE id BETWEEN ? AND ?");
+    SqlStatement whole(
+        m_db, "SELECT CAST(coalesce(sum(readings), 0) AS BIGINT) FROM blocks WHERE id BETWEEN ? AND ?");
     whole.bind(1, blockId(*id, firstWhole));
     whole.bind(2, blockId(*id, lastWhole));
     whole.step();
