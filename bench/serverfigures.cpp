@@ -43,7 +43,8 @@ class BenchCluster
     {
         PGconn* conn = PQconnectdb(location("postgres").c_str());
         PGresult* result = PQexec(conn, text.c_str());
-        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+        const bool ok =
+            PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
         const std::string why = PQerrorMessage(conn);
         PQclear(result);
         PQfinish(conn);
@@ -96,7 +97,8 @@ double mergeModules(const std::string& self, const std::string& location, int pe
     for (int p = 0; p < processes; ++p)
         threads.emplace_back([&, p] {
             for (int module = p; module < kModules; module += processes)
-                runChild({self, "--merge-into", location, "f" + std::to_string(module), std::to_string(perModule)});
+                runChild({self, "--merge-into", location, "f" + std::to_string(module),
+                          std::to_string(perModule)});
         });
     for (std::thread& thread : threads)
         thread.join();
@@ -106,7 +108,8 @@ double mergeModules(const std::string& self, const std::string& location, int pe
 long long readingsOf(const std::string& location)
 {
     long long readings = 0;
-    for (const Archive::ModuleSummary& module : Archive::openArchive(location, Archive::OpenMode::Read)->modules())
+    for (const Archive::ModuleSummary& module :
+         Archive::openArchive(location, Archive::OpenMode::Read)->modules())
         readings += module.readings;
     return readings;
 }
@@ -141,8 +144,8 @@ void serverFigures(BenchReport& report, const SqliteBaseline& baseline, const st
     cluster.sql("CREATE DATABASE bench");
     const std::string server = cluster.location("bench");
     const auto archiveRun = [&] {
-        return runChild(
-            {baseline.cli, "archive", "--port", baseline.port, "--module", "m1", "--archive", server, "127.0.0.1"});
+        return runChild({baseline.cli, "archive", "--port", baseline.port, "--module", "m1", "--archive",
+                         server, "127.0.0.1"});
     };
     report.note("PostgreSQL 15, a cluster of the bench's own on a Unix socket, fsync on (as the file's)");
     const ChildRun first = archiveRun();
@@ -151,7 +154,8 @@ void serverFigures(BenchReport& report, const SqliteBaseline& baseline, const st
     report.figure("postgresql: kestrova-cli archive again, every reading present (median)", again, "s");
     const long long bytes = cluster.databaseBytes("bench");
     report.figure("postgresql: database size", double(bytes) / (1 << 20), "MiB");
-    report.figure("postgresql: bytes a reading (database size / readings)", double(bytes) / baseline.rows, "B");
+    report.figure("postgresql: bytes a reading (database size / readings)", double(bytes) / baseline.rows,
+                  "B");
 
     const char* day = "2026-12-30";
     const double serverDay = openDay(server, day);
@@ -174,19 +178,20 @@ void serverFigures(BenchReport& report, const SqliteBaseline& baseline, const st
     cluster.sql("CREATE DATABASE four");
     const double one = mergeModules(self, cluster.location("one"), perModule, 1);
     const double four = mergeModules(self, cluster.location("four"), perModule, kProcesses);
-    report.figure("postgresql: twenty modules of " + std::to_string(perModule) + " readings, one process", one,
-                  "s");
+    report.figure("postgresql: twenty modules of " + std::to_string(perModule) + " readings, one process",
+                  one, "s");
     report.figure("postgresql: the same, four processes at once", four, "s");
     report.figure("postgresql: readings a second, four processes", double(perModule) * kModules / four, "");
     const long long present = readingsOf(cluster.location("four"));
     report.figure("postgresql: readings present after the four", double(present), "");
 
-    report.atMost("postgresql: archive into empty / download", 3.0, first.seconds / baseline.downloadSeconds, "x");
+    report.atMost("postgresql: archive into empty / download", 3.0, first.seconds / baseline.downloadSeconds,
+                  "x");
     report.atMost("postgresql: archive again (all present) / download", 1.0, again / baseline.downloadSeconds,
                   "x");
     report.atMost("postgresql: open a day of the module", 50, serverDay * 1000, "ms");
     report.atMost("postgresql: report / the same from SQLite", 1.5, serverReport / fileReport, "x");
     report.atLeast("postgresql: four processes' throughput / one's", 2.0, one / four, "x");
-    report.atLeast("postgresql: every reading of the four present", double(perModule) * kModules, double(present),
-                   "");
+    report.atLeast("postgresql: every reading of the four present", double(perModule) * kModules,
+                   double(present), "");
 }

@@ -11,6 +11,11 @@
 namespace
 {
 
+class PeriodTable : public testing::TestWithParam<Store>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Stores, PeriodTable, testing::Values(Store::Sqlite, Store::Postgresql), storeName);
+
 // A download's rows as the module sends them: every 5 s from 23:58:00, with a
 // decimal comma and four ports.
 std::string stream(int rows, int firstRow = 0)
@@ -42,10 +47,11 @@ std::string exported(Archive::Record& record, const Archive::Period& period = {}
     return out;
 }
 
-TEST(PeriodTable, OverlappingDownloadsExportAsOneDownloadOfAll)
+TEST_P(PeriodTable, OverlappingDownloadsExportAsOneDownloadOfAll)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     const Archive::ImportSource source{"cold room", "127.0.0.1", std::nullopt, std::nullopt, false};
     EXPECT_EQ(Archive::mergeTable(*record, downloaded(stream(600)), source).added, 600);
     const Archive::MergeCounts second = Archive::mergeTable(*record, downloaded(stream(600, 300)), source);
@@ -60,10 +66,11 @@ TEST(PeriodTable, OverlappingDownloadsExportAsOneDownloadOfAll)
     EXPECT_EQ(MeasurementFile::serialize(opened), all);
 }
 
-TEST(PeriodTable, ExportOfADayIsTheSaveOfThatDayOpened)
+TEST_P(PeriodTable, ExportOfADayIsTheSaveOfThatDayOpened)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     Archive::mergeTable(*record, downloaded(stream(900)),
                         {"cold room", "x", std::nullopt, std::nullopt, false});
     const ReadingTime::Seconds day = *ReadingTime::dayStart("12.12.26");
@@ -75,10 +82,11 @@ TEST(PeriodTable, ExportOfADayIsTheSaveOfThatDayOpened)
     EXPECT_EQ(exported(*record, period), MeasurementFile::serialize(opened));
 }
 
-TEST(PeriodTable, ExportWritesCellsOfAnyTextAsTheSaveDoes)
+TEST_P(PeriodTable, ExportWritesCellsOfAnyTextAsTheSaveDoes)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     mergeRows(*record,
               {"12.12.26;10:00:00;21,5;-0,4;+3;;;;;", "12.12.26;10:00:01;\x9A\xE8\r;A B;;;;;;x",
                "12.12.26;10:00:02;;;;;;;;", "12.12.26;10:59:59;" + std::string(300, '7') + ";1.5;;;;;;",
@@ -95,8 +103,9 @@ TEST(PeriodTable, ExportWritesCellsOfAnyTextAsTheSaveDoes)
 
 // Column 10, the table's eleventh, is kept byte for byte like the others,
 // from a file's table or its lines, beside readings that have none.
-TEST(PeriodTable, ColumnTenIsKeptAsTheSaveWritesIt)
+TEST_P(PeriodTable, ColumnTenIsKeptAsTheSaveWritesIt)
 {
+    SKIP_WITHOUT(GetParam());
     const std::string file = "Datum;\xC8"
                              "as;T1;T2;T3;T4;T5;T6;T7;T8;;\r\n"
                              "12.12.26;10:00:00;4,1;;;;;;;;12,5;\r\n"
@@ -107,8 +116,8 @@ TEST(PeriodTable, ColumnTenIsKeptAsTheSaveWritesIt)
     MeasurementTable table;
     ASSERT_EQ(MeasurementFile::load(table, file), 6);
     const std::string saved = MeasurementFile::serialize(table);
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     EXPECT_EQ(
         Archive::mergeTable(*record, table, {"cold room", "file", std::nullopt, std::nullopt, false}).added,
         5);
@@ -124,10 +133,11 @@ TEST(PeriodTable, ColumnTenIsKeptAsTheSaveWritesIt)
     EXPECT_EQ(merge->commit().present, 5);
 }
 
-TEST(PeriodTable, NothingArchivedExportsTheHeaderAlone)
+TEST_P(PeriodTable, NothingArchivedExportsTheHeaderAlone)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     MeasurementTable fresh;
     fresh.writeHeader();
     fresh.setRowCount(1);
@@ -138,10 +148,11 @@ TEST(PeriodTable, NothingArchivedExportsTheHeaderAlone)
 
 // A period's count is what reading it gives, whether its ends fall on an
 // hour, inside one, or outside the module's readings.
-TEST(PeriodTable, CountOfAPeriodIsTheNumberOfItsReadings)
+TEST_P(PeriodTable, CountOfAPeriodIsTheNumberOfItsReadings)
 {
-    ArchiveFolder folder;
-    const auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    const auto record = archive.open();
     // Readings every 7 s for three days and a bit, so that hours end anywhere.
     std::vector<std::string> lines;
     const ReadingTime::Seconds start = *ReadingTime::fromCells("11.12.26", "22:58:03");

@@ -5,6 +5,7 @@
 #include "archivefixture.h"
 
 #include "archive/archivelocation.h"
+#include "audit/verification.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,38 @@ TEST(ServerArchive, AReadOnlyRoleReadsAndIsToldWhenItWrites)
     EXPECT_EQ(readingsOf(*archive.open()).size(), 360u);
     runOnServer("DROP DATABASE " + archive.database() + " WITH (FORCE)");
     runOnServer("DROP ROLE " + reader);
+}
+
+// Someone with the database's rights goes around Kestrova: a trigger
+// switched off, an entry rewritten, an hour deleted. A writing opening
+// refuses the database; verify, which inspects, names each change.
+TEST(ServerArchive, WhatWasChangedBehindTheTrailIsFound)
+{
+    SKIP_WITHOUT(Store::Postgresql);
+    StoreArchive archive(Store::Postgresql);
+    mergeRows(*archive.open(), hourOf(10, "4,5"));
+    mergeRows(*archive.open(), hourOf(11, "4,6"));
+    const auto findingsOf = [&archive] {
+        auto inspected = archive.open(Archive::OpenMode::Inspect);
+        std::string findings;
+        for (const std::string& finding : Audit::verify(*inspected, {}).findings)
+            findings += finding + "\n";
+        return findings;
+    };
+    runOnServer("DELETE FROM blocks WHERE id = (SELECT max(id) FROM blocks)", archive.location());
+    EXPECT_NE(findingsOf().find("11:00"), std::string::npos) << findingsOf();
+
+    runOnServer("ALTER TABLE audit_entries DISABLE TRIGGER audit_entries_never_change; "
+                "UPDATE audit_entries SET reason = 'nothing happened' WHERE id = 2",
+                archive.location());
+    const Archive::ArchiveError refused = openingError(archive.location(), Archive::OpenMode::Write);
+    EXPECT_EQ(refused.reason(), Archive::ArchiveError::Reason::NotAnArchive);
+    EXPECT_NE(std::string(refused.what()).find("audit_entries_never_change"), std::string::npos)
+        << refused.what();
+    auto inspected = archive.open(Archive::OpenMode::Inspect);
+    EXPECT_EQ(inspected->schemaFindings().size(), 1u);
+    EXPECT_TRUE(inspected->chainProblem());
+    EXPECT_NE(findingsOf().find("audit entry 2 (merge"), std::string::npos) << findingsOf();
 }
 
 // A cluster of the test's own, crashed while a merge is open and started again.

@@ -10,6 +10,11 @@
 namespace
 {
 
+class ArchiveReport : public testing::TestWithParam<Store>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Stores, ArchiveReport, testing::Values(Store::Sqlite, Store::Postgresql), storeName);
+
 // A settings record read or written at `clock` ("dd.mm.yy HH:MM:SS") on the module's clock.
 SettingsRecord settingsAt(const std::string& clock, int interval, std::array<std::int8_t, 8> limits)
 {
@@ -30,10 +35,11 @@ SettingsRecord settingsAt(const std::string& clock, int interval, std::array<std
 
 // The report reads a real archive file: the module's readings of the period
 // only, with the interval and limits of the settings in force at them.
-TEST(ArchiveReport, TakesThePeriodAndTheSettingsInForce)
+TEST_P(ArchiveReport, TakesThePeriodAndTheSettingsInForce)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     Archive::ImportSource old;
     old.module = "cold room";
     old.origin = "10.0.0.5";
@@ -223,10 +229,11 @@ TEST_F(SettingsByTime, APeriodsSilentEndIsAGap)
 // An inspector sees the period's alarms beside its figures: the one that was
 // on in the period with who acknowledged it and what they wrote, not one
 // that ended before it.
-TEST(ArchiveReport, ListsThePeriodsAlarmsWithTheirAcknowledgements)
+TEST_P(ArchiveReport, ListsThePeriodsAlarmsWithTheirAcknowledgements)
 {
-    ArchiveFolder folder;
-    auto record = Archive::openSqliteArchive(folder.file());
+    SKIP_WITHOUT(GetParam());
+    StoreArchive archive(GetParam());
+    auto record = archive.open();
     const auto merge = [&](const std::vector<const char*>& lines) {
         auto into = record->beginMerge({"fridge", "10.0.0.5", {}, {}, false});
         for (const char* line : lines)
