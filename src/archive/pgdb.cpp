@@ -89,7 +89,12 @@ class PgCursor : public SqlCursor
         m_null.assign(std::size_t(m_count), true);
         m_formats.assign(std::size_t(m_count), 0);
     }
-    ~PgCursor() override { PQclear(m_result); }
+    ~PgCursor() override
+    {
+        PQclear(m_result);
+        if (m_sent)
+            m_db.drain();
+    }
     PgCursor(const PgCursor&) = delete;
     PgCursor& operator=(const PgCursor&) = delete;
 
@@ -104,7 +109,11 @@ class PgCursor : public SqlCursor
         PQclear(m_result);
         m_result = nullptr;
         m_row = -1;
+        if (m_sent)
+            m_db.drain();
+        m_sent = false;
     }
+    void streamRows() override { m_streamed = true; }
     void bindInteger(int index, long long value) override
     {
         set(index, kInt8Type, std::to_string(value), 0, false);
@@ -120,6 +129,8 @@ class PgCursor : public SqlCursor
 
     bool step() override
     {
+        if (m_streamed)
+            return stepStreamed();
         if (!m_result) {
             std::vector<const char*> values(static_cast<std::size_t>(m_count));
             std::vector<int> lengths(static_cast<std::size_t>(m_count));
@@ -192,6 +203,27 @@ class PgCursor : public SqlCursor
     }
 
   private:
+    bool stepStreamed()
+    {
+        if (!m_sent) {
+            std::vector<const char*> values(static_cast<std::size_t>(m_count));
+            std::vector<int> lengths(static_cast<std::size_t>(m_count));
+            for (std::size_t i = 0; i < std::size_t(m_count); ++i) {
+                values[i] = m_null[i] ? nullptr : m_values[i].data();
+                lengths[i] = int(m_values[i].size());
+            }
+            m_db.send(m_sql, m_types, values, lengths, m_formats);
+            m_sent = true;
+        }
+        PQclear(m_result);
+        m_result = m_db.nextRow();
+        m_row = 0;
+        if (m_result)
+            return true;
+        m_sent = false;
+        return false;
+    }
+
     void set(int index, Oid type, std::string_view value, int format, bool null)
     {
         if (index < 1 || index > m_count)
@@ -213,6 +245,9 @@ class PgCursor : public SqlCursor
     std::vector<int> m_formats;
     PGresult* m_result = nullptr;
     int m_row = -1;
+    bool m_streamed = false;
+    // Sent and not yet read to its end.
+    bool m_sent = false;
 };
 
 constexpr SqlDialect kPostgresDialect{
@@ -366,9 +401,7 @@ bool PgDb::tryExec(const char* sql) noexcept
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
-PGresult* PgDb::run(const std::string& sql, const std::vector<unsigned>& types,
-                    const std::vector<const char*>& values, const std::vector<int>& lengths,
-                    const std::vector<int>& formats)
+const std::string& PgDb::preparedName(const std::string& sql, const std::vector<unsigned>& types)
 {
     std::string key = sql;
     for (const unsigned type : types)
@@ -383,8 +416,51 @@ PGresult* PgDb::run(const std::string& sql, const std::vector<unsigned>& types,
         PQclear(made);
         prepared = m_prepared.emplace(std::move(key), name).first;
     }
-    PGresult* result = PQexecPrepared(m_conn, prepared->second.c_str(), int(values.size()), values.data(),
-                                      lengths.data(), formats.data(), 1);
+    return prepared->second;
+}
+
+void PgDb::send(const std::string& sql, const std::vector<unsigned>& types,
+                const std::vector<const char*>& values, const std::vector<int>& lengths,
+                const std::vector<int>& formats)
+{
+    const std::string& name = preparedName(sql, types);
+    if (!PQsendQueryPrepared(m_conn, name.c_str(), int(values.size()), values.data(), lengths.data(),
+                             formats.data(), 1) ||
+        !PQsetSingleRowMode(m_conn)) {
+        drain();
+        fail(nullptr);
+    }
+}
+
+PGresult* PgDb::nextRow()
+{
+    PGresult* result = PQgetResult(m_conn);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status == PGRES_SINGLE_TUPLE)
+        return result;
+    // The end: an empty result, then nothing. An error ends it as well.
+    if (status != PGRES_TUPLES_OK) {
+        drain();
+        fail(result);
+    }
+    PQclear(result);
+    drain();
+    return nullptr;
+}
+
+void PgDb::drain() noexcept
+{
+    while (PGresult* rest = PQgetResult(m_conn))
+        PQclear(rest);
+}
+
+PGresult* PgDb::run(const std::string& sql, const std::vector<unsigned>& types,
+                    const std::vector<const char*>& values, const std::vector<int>& lengths,
+                    const std::vector<int>& formats)
+{
+    const std::string& name = preparedName(sql, types);
+    PGresult* result = PQexecPrepared(m_conn, name.c_str(), int(values.size()), values.data(), lengths.data(),
+                                      formats.data(), 1);
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         fail(result);

@@ -47,9 +47,19 @@ class PgDb : public SqlDb
     pg_result* run(const std::string& sql, const std::vector<unsigned>& types,
                    const std::vector<const char*>& values, const std::vector<int>& lengths,
                    const std::vector<int>& formats);
+    // The same, its rows to come one at a time through nextRow.
+    void send(const std::string& sql, const std::vector<unsigned>& types,
+              const std::vector<const char*>& values, const std::vector<int>& lengths,
+              const std::vector<int>& formats);
+    // The next row of what send sent (a result of one row), or nullptr after the last.
+    pg_result* nextRow();
+    // Reads what is left of what send sent.
+    void drain() noexcept;
     [[noreturn]] void fail(pg_result* result) const;
 
   private:
+    const std::string& preparedName(const std::string& sql, const std::vector<unsigned>& types);
+
     pg_conn* m_conn = nullptr;
     std::string m_name;
     Archive::OpenMode m_mode;

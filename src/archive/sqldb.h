@@ -26,6 +26,10 @@ class SqlCursor
     // The bytes outlive the statement's next step.
     virtual void bindBlob(int index, std::string_view bytes) = 0;
     virtual void bindNull(int index) = 0;
+    // Rows handed over as they come rather than all at once; no other
+    // statement may run on the store until the last row was read or the
+    // statement reset. For reads of many blocks.
+    virtual void streamRows() {}
     // True while a row is there.
     virtual bool step() = 0;
     virtual long long integer(int column) const = 0;
@@ -118,6 +122,12 @@ class SqlStatement
     template <typename T> SqlStatement& bind(int index, const std::optional<T>& value)
     {
         return value ? bind(index, (long long)*value) : bindNull(index);
+    }
+    // See SqlCursor::streamRows.
+    SqlStatement& streamRows()
+    {
+        m_cursor->streamRows();
+        return *this;
     }
     bool step() { return m_cursor->step(); }
     // Steps a statement that returns no rows.

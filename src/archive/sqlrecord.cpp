@@ -94,6 +94,8 @@ void SqlRecord::forEachBlock(const std::string& module, const Period& period, co
                         "SELECT id, readings, crc, data FROM blocks WHERE id BETWEEN ? AND ? ORDER BY id");
     blocks.bind(1, blockId(*id, BlockCodec::blockOf(from)));
     blocks.bind(2, blockId(*id, BlockCodec::blockOf(to)));
+    // A year of blocks need not be held at once; take reads nothing else of the store.
+    blocks.streamRows();
     // One transaction, so that a merge committed meanwhile is seen whole or
     // not at all; a merge's own reading is inside its transaction already.
     const bool own = !m_db.inTransaction();
