@@ -4,7 +4,6 @@
 #include "archive/blocklines.h"
 #include "archive/readingtime.h"
 #include "archive/sqldb.h"
-#include "archive/sqliteschema.h"
 #include "archive/storedblock.h"
 #include "data/measurementfile.h"
 

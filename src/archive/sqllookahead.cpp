@@ -1,15 +1,50 @@
 #include "archive/sqllookahead.h"
 
+#include "archive/blocklines.h"
 #include "archive/hourlines.h"
+#include "archive/storedblock.h"
 #include "data/measurementfile.h"
+
+#include <limits>
 
 namespace Archive
 {
 
 SqlLookahead::SqlLookahead(SqlDb& db, long long moduleId, LineSink pass)
     : m_moduleId(moduleId), m_pass(std::move(pass)),
-      m_load(db, "SELECT readings, crc, data FROM blocks WHERE id = ?")
+      m_load(db, "SELECT id, readings, crc, data FROM blocks WHERE id BETWEEN ? AND ? ORDER BY id")
 {
+}
+
+// The stored hours from `hour` on, a window of them in one read: a server is
+// asked once for many hours, not once an hour.
+void SqlLookahead::loadWindow(long long hour)
+{
+    m_window.clear();
+    m_windowFrom = hour;
+    m_windowTo = hour + kWindowHours;
+    m_load.reset().bind(1, blockId(m_moduleId, m_windowFrom)).bind(2, blockId(m_moduleId, m_windowTo - 1));
+    while (m_load.step()) {
+        const StoredBlock block = StoredBlock::fromRow(m_load.integer(0), m_load, 1);
+        m_window.emplace(block.hour(), Window{block.readings, block.crc, std::string(block.data)});
+    }
+    m_load.reset();
+}
+
+bool SqlLookahead::storedLines(long long hour)
+{
+    if (hour < m_windowFrom || hour >= m_windowTo)
+        loadWindow(hour);
+    m_stored.clear();
+    const auto found = m_window.find(hour);
+    if (found == m_window.end())
+        return false;
+    const StoredBlock block{blockId(m_moduleId, hour), found->second.readings, found->second.crc,
+                            found->second.data};
+    if (block.damage())
+        return false;
+    BlockLines::append(hour, block.data, 0, std::numeric_limits<long long>::max(), m_stored);
+    return true;
 }
 
 void SqlLookahead::addLine(std::string_view line)
@@ -32,8 +67,7 @@ void SqlLookahead::beginHour(std::string_view line)
         return;
     }
     m_prefix.assign(line.substr(0, 12));
-    long long count = 0;
-    if (storedHourLines(m_load, m_moduleId, *hour, m_stored, count)) {
+    if (storedLines(*hour)) {
         m_hour = Hour::Matching;
         m_matched = 0;
         m_matchedLines = 0;
