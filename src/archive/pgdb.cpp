@@ -54,6 +54,26 @@ Reason reasonOf(const char* state)
     return Reason::Other;
 }
 
+// libpq's message as one sentence of ours: its lines joined, and no second full stop.
+std::string sentence(std::string why)
+{
+    std::string out;
+    bool space = false;
+    for (const char c : why) {
+        if (c == '\n' || c == '\t' || c == ' ') {
+            space = !out.empty();
+            continue;
+        }
+        if (space)
+            out += ' ';
+        space = false;
+        out += c;
+    }
+    if (out.empty() || (out.back() != '.' && out.back() != '?' && out.back() != '!'))
+        out += '.';
+    return out;
+}
+
 std::string shownFrom(const char* user, const char* host, const char* port, const char* database)
 {
     const auto given = [](const char* text) { return text && *text; };
@@ -333,12 +353,10 @@ PgDb::PgDb(const std::string& location, Archive::OpenMode mode) : m_name(shownSe
     if (!m_conn)
         throw ArchiveError("cannot reach the archive " + m_name + ": out of memory.", Reason::CannotOpen);
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        std::string why = PQerrorMessage(m_conn);
-        while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
-            why.pop_back();
+        const std::string why = sentence(PQerrorMessage(m_conn));
         PQfinish(m_conn);
         m_conn = nullptr;
-        throw ArchiveError("cannot reach the archive " + m_name + ": " + why + ".", Reason::CannotOpen);
+        throw ArchiveError("cannot reach the archive " + m_name + ": " + why, Reason::CannotOpen);
     }
     m_name = shownFrom(PQuser(m_conn), PQhost(m_conn), PQport(m_conn), PQdb(m_conn));
     PQsetNoticeProcessor(
@@ -372,16 +390,14 @@ const SqlDialect& PgDb::dialect() const
 void PgDb::fail(PGresult* result) const
 {
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    std::string why = primary ? primary : PQerrorMessage(m_conn);
-    while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
-        why.pop_back();
+    std::string why = sentence(primary ? primary : PQerrorMessage(m_conn));
     Reason reason = reasonOf(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
     if (PQstatus(m_conn) == CONNECTION_BAD) {
         reason = Reason::CannotOpen;
-        why = "the connection to the server was lost (" + why + ")";
+        why = "the connection to the server was lost: " + why;
     }
     PQclear(result);
-    throw ArchiveError("the archive " + m_name + ": " + why + ".", reason);
+    throw ArchiveError("the archive " + m_name + ": " + why, reason);
 }
 
 void PgDb::exec(const char* sql)
