@@ -66,9 +66,12 @@ void describe(QCommandLineParser& parser)
     parser.addOption({QStringLiteral("module"),
                       QStringLiteral("With --report: the module (needed when the archive holds several)."),
                       QStringLiteral("name")});
-    parser.addOption({QStringLiteral("archive"),
-                      QStringLiteral("With --report: the archive file (default: the window's archive)."),
-                      QStringLiteral("file")});
+    parser.addOption(
+        {QStringLiteral("archive"),
+         QStringLiteral(
+             "With --report: the archive file or PostgreSQL server (default: the window's archive, "
+             "Soubor > Archiv…)."),
+         QStringLiteral("file")});
     parser.addOption({QStringLiteral("from"),
                       QStringLiteral("With --report: the first day, YYYY-MM-DD or dd.mm.yy, 2000-01-01 to "
                                      "2099-12-31 (default: the first reading)."),
@@ -111,12 +114,20 @@ CommandLine answer(CommandLine::Action action, const QString& file, const QStrin
     return command;
 }
 
+// A --report given wrongly: exit 2, as its help says.
+CommandLine reportUsage(const QString& text)
+{
+    CommandLine error = answer(CommandLine::Action::Error, {}, text);
+    error.exitCode = 2;
+    return error;
+}
+
 // --report and its companions; nothing when neither is given.
 std::optional<CommandLine> reportCommand(const QCommandLineParser& parser, const QStringList& files)
 {
     if (parser.isSet(QStringLiteral("report"))) {
         if (!files.isEmpty())
-            return answer(CommandLine::Action::Error, {}, QStringLiteral("--report opens no file."));
+            return reportUsage(QStringLiteral("--report opens no file."));
         CommandLine report = answer(CommandLine::Action::Report, parser.value(QStringLiteral("report")), {});
         report.module = parser.value(QStringLiteral("module"));
         report.archive = parser.value(QStringLiteral("archive"));
@@ -127,13 +138,12 @@ std::optional<CommandLine> reportCommand(const QCommandLineParser& parser, const
         if (parser.isSet(QStringLiteral("meaning")))
             report.meaning = parser.value(QStringLiteral("meaning"));
         if (parser.isSet(QStringLiteral("sign")) && report.sign.trimmed().isEmpty())
-            return answer(CommandLine::Action::Error, {}, QStringLiteral("--sign needs the signer's name."));
+            return reportUsage(QStringLiteral("--sign needs the signer's name."));
         if (report.meaning != QStringLiteral("reviewed") && report.meaning != QStringLiteral("approved"))
-            return answer(
-                CommandLine::Action::Error, {},
+            return reportUsage(
                 QStringLiteral("--meaning takes reviewed or approved, not '%1'.").arg(report.meaning));
         if (parser.isSet(QStringLiteral("meaning")) && report.sign.isEmpty())
-            return answer(CommandLine::Action::Error, {}, QStringLiteral("--meaning needs --sign."));
+            return reportUsage(QStringLiteral("--meaning needs --sign."));
         return report;
     }
     for (const char* name : {"module", "archive", "from", "to", "sign", "meaning", "audit-trail"})

@@ -20,6 +20,8 @@ struct CommandLine {
     QString sign;
     QString meaning = QStringLiteral("reviewed");
     bool auditTrail = false;
+    // Error: the exit status; 2 for a --report used wrongly, as kestrova-cli's wrong usage.
+    int exitCode = 1;
 };
 
 // Reads the program's arguments, its own name first; Qt's own switches (-style fusion)

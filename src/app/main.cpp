@@ -52,7 +52,7 @@ int answerWithoutWindow(const CommandLine& command)
     default:
         std::fprintf(stderr, "kestrova: %s\nkestrova --help lists the switches.\n",
                      command.text.toLocal8Bit().constData());
-        return 1;
+        return command.exitCode;
     }
 }
 

@@ -8,7 +8,6 @@
 #include "archive/dayperiod.h"
 #include "archive/exitcode.h"
 #include "archive/modulechoice.h"
-#include "archive/sqlitearchive.h"
 #include "data/outputfile.h"
 #include "reportpdf/reportdata.h"
 #include "reportpdf/reportpdfwriter.h"
@@ -37,15 +36,14 @@ int runReportCommand(const CommandLine& command)
     const DayPeriod::Answer period = DayPeriod::ofTexts(command.from.toStdString(), command.to.toStdString());
     if (!period.period)
         return fail(ExitUsage, QString::fromStdString(period.error));
-    const QString path =
-        command.archive.isEmpty() ? QString::fromStdString(Archive::defaultArchivePath()) : command.archive;
+    const QString path = command.archive.isEmpty() ? windowArchiveLocation() : command.archive;
     if (OutputFile::isArchive(QFile::encodeName(command.file).toStdString(),
                               QFile::encodeName(path).toStdString()))
         return fail(ExitUsage, QStringLiteral("will not write %1: it is the archive %2 or one of its files")
-                                   .arg(command.file, path));
+                                   .arg(command.file, shownArchive(path)));
     // Opening would create a missing archive: a report of nothing is no report.
     if (!archiveMayBeThere(path))
-        return fail(ExitNoConnection, QStringLiteral("no archive at %1.").arg(path));
+        return fail(ExitNoConnection, QStringLiteral("no archive at %1.").arg(shownArchive(path)));
     QString error;
     std::string module;
     std::optional<ReportSigning> signing;
@@ -57,7 +55,8 @@ int runReportCommand(const CommandLine& command)
             Archive::openArchive(path.toStdString(), Archive::OpenMode::Read);
         const Archive::ModuleChoice choice = Archive::chooseModule(*record, command.module.toStdString());
         if (!choice.found())
-            return fail(choice.exitCode(), QString::fromStdString(choice.message(path.toStdString())));
+            return fail(choice.exitCode(),
+                        QString::fromStdString(choice.message(shownArchive(path).toStdString())));
         module = choice.module;
         ReportData data = archiveReportData(*record, module, *period.period, kReportChartColumns);
         data.madeAt = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString();

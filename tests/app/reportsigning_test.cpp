@@ -116,7 +116,7 @@ TEST_F(SignedReport, ASignatureWithoutAnArchiveToHoldItIsRefused)
                          {QStringLiteral("--report"), pdf, QStringLiteral("--archive"), archive,
                           QStringLiteral("--meaning"), QStringLiteral("approved")},
                          &said),
-              1);
+              2);
     EXPECT_TRUE(said.contains(QStringLiteral("--meaning needs --sign"))) << said.toStdString();
 }
 
