@@ -152,13 +152,8 @@ class PgCursor : public SqlCursor
         if (m_streamed)
             return stepStreamed();
         if (!m_result) {
-            std::vector<const char*> values(static_cast<std::size_t>(m_count));
-            std::vector<int> lengths(static_cast<std::size_t>(m_count));
-            for (std::size_t i = 0; i < std::size_t(m_count); ++i) {
-                values[i] = m_null[i] ? nullptr : m_values[i].data();
-                lengths[i] = int(m_values[i].size());
-            }
-            m_result = m_db.run(m_sql, m_types, values, lengths, m_formats);
+            const Parameters given = parameters();
+            m_result = m_db.run(m_sql, m_types, given.values, given.lengths, m_formats);
         }
         ++m_row;
         return m_row < PQntuples(m_result);
@@ -223,16 +218,26 @@ class PgCursor : public SqlCursor
     }
 
   private:
+    // The bound values as libpq takes them: nullptr for NULL.
+    struct Parameters {
+        std::vector<const char*> values;
+        std::vector<int> lengths;
+    };
+    Parameters parameters() const
+    {
+        Parameters given;
+        for (std::size_t i = 0; i < std::size_t(m_count); ++i) {
+            given.values.push_back(m_null[i] ? nullptr : m_values[i].data());
+            given.lengths.push_back(int(m_values[i].size()));
+        }
+        return given;
+    }
+
     bool stepStreamed()
     {
         if (!m_sent) {
-            std::vector<const char*> values(static_cast<std::size_t>(m_count));
-            std::vector<int> lengths(static_cast<std::size_t>(m_count));
-            for (std::size_t i = 0; i < std::size_t(m_count); ++i) {
-                values[i] = m_null[i] ? nullptr : m_values[i].data();
-                lengths[i] = int(m_values[i].size());
-            }
-            m_db.send(m_sql, m_types, values, lengths, m_formats);
+            const Parameters given = parameters();
+            m_db.send(m_sql, m_types, given.values, given.lengths, m_formats);
             m_sent = true;
         }
         PQclear(m_result);

@@ -54,11 +54,11 @@ void Connection::fillPoll(pollfd& entry, Clock::time_point now) const
         entry.events |= PeerHangUp;
 }
 
-std::optional<Connection::Clock::time_point> Connection::wakeup() const
+std::optional<Connection::Clock::time_point> Connection::wakeup(Clock::time_point now) const
 {
     if (m_state == State::Resetting)
-        return Clock::now() + ResetPoll;
-    if (m_outbox.hasWork() && m_outbox.resumeAt() > Clock::now())
+        return now + ResetPoll;
+    if (m_outbox.hasWork() && m_outbox.resumeAt() > now)
         return m_outbox.resumeAt();
     return std::nullopt;
 }

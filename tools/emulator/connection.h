@@ -29,7 +29,10 @@ class Connection
     Connection& operator=(const Connection&) = delete;
 
     void fillPoll(pollfd& entry, Clock::time_point now) const;
-    std::optional<Clock::time_point> wakeup() const;
+    // When poll must return though the socket has nothing, judged at the same
+    // `now` as fillPoll: a pause that ends between two readings of the clock
+    // would otherwise leave neither POLLOUT nor a time-out, and the answer stalls.
+    std::optional<Clock::time_point> wakeup(Clock::time_point now) const;
     // Called with the poll result, or with 0 when a wake-up time has come.
     void handle(short revents, Clock::time_point now);
     bool closed() const { return m_state == State::Closed; }

@@ -107,9 +107,9 @@ void Server::accept()
     m_client = std::make_unique<Connection>(fd, describe(peer), m_options, m_settings, m_log);
 }
 
-int Server::pollTimeout() const
+int Server::pollTimeout(Connection::Clock::time_point now) const
 {
-    const auto wakeup = m_client ? m_client->wakeup() : std::nullopt;
+    const auto wakeup = m_client ? m_client->wakeup(now) : std::nullopt;
     if (!wakeup)
         return -1;
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wakeup - Connection::Clock::now());
@@ -120,9 +120,10 @@ void Server::run()
 {
     while (!StopSignal::raised()) {
         pollfd fds[3] = {{StopSignal::fd(), POLLIN, 0}, {m_listenFd, POLLIN, 0}, {-1, 0, 0}};
+        const auto now = Connection::Clock::now();
         if (m_client)
-            m_client->fillPoll(fds[2], Connection::Clock::now());
-        if (::poll(fds, 3, pollTimeout()) < 0 && errno != EINTR) {
+            m_client->fillPoll(fds[2], now);
+        if (::poll(fds, 3, pollTimeout(now)) < 0 && errno != EINTR) {
             failed("poll");
             return;
         }

@@ -28,7 +28,7 @@ class Server
   private:
     void setListenOptions();
     void accept();
-    int pollTimeout() const;
+    int pollTimeout(Connection::Clock::time_point now) const;
 
     const Options& m_options;
     ModuleSettings& m_settings;
